@@ -1,0 +1,243 @@
+// The screen unit: the cells, the cursor, the colours and the key queue. Backends only show the
+// cells and feed keys; everything the game can observe is decided here.
+#include "platform/crt.h"
+
+#include <algorithm>
+#include <cstring>
+#include <deque>
+#include <string>
+
+#include "platform/console_backend.h"
+#include "platform/pc_speaker.h"
+
+std::uint8_t ScreenMemory[kScreenMemoryBytes];
+std::uint8_t TextAttribute = 7;
+
+namespace {
+
+constexpr int kRows = 25;
+// How long KeyAvailable waits for input before it says no. Long enough that polling costs no CPU,
+// short enough that blinking, resizes and the tune's pauses are not held up.
+constexpr int kKeyPollMs = 30;
+
+struct ScreenUnit {
+  int mode = 3;
+  int columns = 80;
+  int cursor_column = 1;
+  int cursor_row = 1;
+  bool cursor_visible = true;
+  bool break_check = true;
+  bool pending_scan = false;
+  std::uint8_t pending_scan_code = 0;
+  std::deque<PcKey> keys;
+  ConsoleBackend* backend = nullptr;
+};
+
+ScreenUnit unit;
+
+void BlankCells(int first_cell, int count, std::uint8_t attribute) {
+  const int cells = unit.columns * kRows;
+  const int last = std::min(first_cell + count, cells);
+  for (int i = std::max(first_cell, 0); i < last; ++i) {
+    ScreenMemory[2 * i] = ' ';
+    ScreenMemory[2 * i + 1] = attribute;
+  }
+}
+
+void ScrollUp() {
+  const int row_bytes = unit.columns * 2;
+  std::memmove(ScreenMemory, ScreenMemory + row_bytes,
+               static_cast<std::size_t>(row_bytes * (kRows - 1)));
+  BlankCells(unit.columns * (kRows - 1), unit.columns, TextAttribute);
+}
+
+void LineDown() {
+  if (unit.cursor_row < kRows) {
+    ++unit.cursor_row;
+  } else {
+    ScrollUp();
+  }
+}
+
+void PutByte(std::uint8_t ch) {
+  switch (ch) {
+    case 7:
+      if (unit.backend != nullptr) unit.backend->Beep();
+      return;
+    case 8:
+      if (unit.cursor_column > 1) --unit.cursor_column;
+      return;
+    case 10:
+      LineDown();
+      return;
+    case 13:
+      unit.cursor_column = 1;
+      return;
+    default:
+      break;
+  }
+  const int cell = (unit.cursor_row - 1) * unit.columns + (unit.cursor_column - 1);
+  ScreenMemory[2 * cell] = ch;
+  ScreenMemory[2 * cell + 1] = TextAttribute;
+  if (++unit.cursor_column > unit.columns) {
+    unit.cursor_column = 1;
+    LineDown();
+  }
+}
+
+ScreenView CurrentView() {
+  return ScreenView{ScreenMemory,        unit.columns,       kRows, unit.cursor_column,
+                    unit.cursor_row, unit.cursor_visible};
+}
+
+}  // namespace
+
+void SetConsoleBackend(ConsoleBackend* backend) { unit.backend = backend; }
+ConsoleBackend* CurrentConsoleBackend() { return unit.backend; }
+
+void ResetScreenUnit() {
+  ConsoleBackend* backend = unit.backend;
+  unit = ScreenUnit{};
+  unit.backend = backend;
+  TextAttribute = 7;
+  std::memset(ScreenMemory, 0, sizeof ScreenMemory);
+  BlankCells(0, unit.columns * kRows, 7);
+}
+
+void PresentScreen() {
+  if (unit.backend != nullptr) unit.backend->Present(CurrentView());
+}
+
+void SetTextMode(int mode) {
+  unit.mode = mode == 1 ? 1 : 3;
+  unit.columns = unit.mode == 1 ? 40 : 80;
+  // The whole saved-screen area goes blank, not just the visible part, so a copy of the first
+  // 4000 bytes never carries cells of the other mode.
+  for (int i = 0; i < kScreenMemoryBytes / 2; ++i) {
+    ScreenMemory[2 * i] = ' ';
+    ScreenMemory[2 * i + 1] = 7;
+  }
+  unit.cursor_column = 1;
+  unit.cursor_row = 1;
+  unit.cursor_visible = true;
+  if (unit.backend != nullptr) unit.backend->TextModeChanged(unit.columns);
+}
+
+void SetForeground(int colour) {
+  const auto c = static_cast<unsigned>(colour);
+  std::uint8_t attribute = static_cast<std::uint8_t>((TextAttribute & 0x70U) | (c & 0x0FU));
+  if (c >= 16) attribute = static_cast<std::uint8_t>(attribute | 0x80U);
+  TextAttribute = attribute;
+}
+
+void SetBackground(int colour) {
+  const auto c = static_cast<unsigned>(colour);
+  TextAttribute = static_cast<std::uint8_t>((TextAttribute & 0x8FU) | ((c & 7U) << 4));
+}
+
+void MoveCursor(int column, int row) {
+  if (column < 1 || column > unit.columns || row < 1 || row > kRows) return;
+  unit.cursor_column = column;
+  unit.cursor_row = row;
+}
+
+void ClearScreen() {
+  BlankCells(0, unit.columns * kRows, TextAttribute);
+  unit.cursor_column = 1;
+  unit.cursor_row = 1;
+}
+
+void ClearToLineEnd() {
+  const int cell = (unit.cursor_row - 1) * unit.columns + (unit.cursor_column - 1);
+  BlankCells(cell, unit.columns - unit.cursor_column + 1, TextAttribute);
+}
+
+void ConsoleWrite(std::string_view text) {
+  for (char c : text) PutByte(static_cast<std::uint8_t>(c));
+}
+
+void ConsoleWriteChar(std::uint8_t ch) { PutByte(ch); }
+
+void ConsoleWriteInt(long value) { ConsoleWrite(std::to_string(value)); }
+
+void ConsoleWriteLineEnd() {
+  PutByte(13);
+  PutByte(10);
+}
+
+void SetCellAttribute(int count, int row, int column, std::uint8_t attribute) {
+  if (column < 1 || column > unit.columns || row < 1 || row > kRows) return;
+  const int first = (row - 1) * unit.columns + (column - 1);
+  const int last = std::min(first + std::max(count, 0), unit.columns * kRows);
+  for (int i = first; i < last; ++i) ScreenMemory[2 * i + 1] = attribute;
+}
+
+std::uint8_t AttributeAtCursor() {
+  const int cell = (unit.cursor_row - 1) * unit.columns + (unit.cursor_column - 1);
+  return ScreenMemory[2 * cell + 1];
+}
+
+void SetCursorShape(int start_line, int end_line) { unit.cursor_visible = start_line <= end_line; }
+
+bool KeyAvailable() {
+  if (unit.pending_scan || !unit.keys.empty()) return true;
+  if (unit.backend == nullptr) return false;
+  unit.backend->Present(CurrentView());
+  unit.backend->WaitForKeys(unit.keys, kKeyPollMs);
+  return !unit.keys.empty();
+}
+
+std::uint8_t ReadKeyChar() {
+  while (!KeyAvailable()) {
+  }
+  if (unit.pending_scan) {
+    unit.pending_scan = false;
+    return unit.pending_scan_code;
+  }
+  const PcKey key = unit.keys.front();
+  unit.keys.pop_front();
+  if (key.ch == 0) {
+    unit.pending_scan = true;
+    unit.pending_scan_code = key.scan;
+  }
+  return key.ch;
+}
+
+void DelayMs(int milliseconds) {
+  if (milliseconds <= 0 || unit.backend == nullptr) return;
+  unit.backend->Present(CurrentView());
+  unit.backend->Sleep(milliseconds);
+}
+
+void ToneOn(int hertz) {
+  if (hertz <= 18) return;
+  ProgramSpeakerChannel(static_cast<std::uint16_t>(kPitClockHz / hertz));
+  SetSpeakerGate(true);
+}
+
+void ToneOff() { SetSpeakerGate(false); }
+
+void SetBreakCheck(bool on) { unit.break_check = on; }
+
+int CurrentTextMode() { return unit.mode; }
+int ScreenColumns() { return unit.columns; }
+int CursorColumn() { return unit.cursor_column; }
+int CursorRow() { return unit.cursor_row; }
+bool CursorVisible() { return unit.cursor_visible; }
+
+std::uint8_t CellChar(int column, int row) {
+  if (column < 1 || column > unit.columns || row < 1 || row > kRows) return 0;
+  return ScreenMemory[2 * ((row - 1) * unit.columns + column - 1)];
+}
+
+std::uint8_t CellAttribute(int column, int row) {
+  if (column < 1 || column > unit.columns || row < 1 || row > kRows) return 0;
+  return ScreenMemory[2 * ((row - 1) * unit.columns + column - 1) + 1];
+}
+
+namespace {
+// Before start-up the screen is the blank 80-column screen in light grey.
+struct InitialScreen {
+  InitialScreen() { ResetScreenUnit(); }
+} initial_screen;
+}  // namespace

@@ -1,0 +1,30 @@
+// The run time's chain of exit steps: every end of the program runs the steps, newest first, once
+// each. Halt ends the program from anywhere by unwinding to the runner, which runs the chain.
+#pragma once
+
+#include <string>
+#include <vector>
+
+using ExitStep = void (*)();
+
+// Thrown by Halt; caught only by RunWithExitChain.
+struct ProgramHalt {
+  int code;
+};
+
+// Called at start-up by the rooms that must tidy up at the end (console, tune player). The newest
+// step runs first.
+void InstallExitStep(ExitStep step);
+// Ends the program with an exit code, from any depth: the exit chain runs before the runner
+// returns the code.
+[[noreturn]] void Halt(int code);
+// Runs the steps newest first and empties the chain. Safe to call more than once.
+void RunExitChain();
+// Runs body; returns 0 when it returns, or the Halt code. The exit chain has run in both cases.
+int RunWithExitChain(void (*body)());
+
+// A message the program gives as it ends ("ERROR!", a missing story file, an I/O error report),
+// in UTF-8. The terminal prints these again after it has been given back, so they stay readable.
+void AddExitMessage(std::string message);
+const std::vector<std::string>& ExitMessages();
+void ClearExitMessages();

@@ -1,0 +1,29 @@
+// The PC speaker: timer channel 2 makes a square wave at 1193180 / divisor Hz, and bits 0 (gate)
+// and 1 (speaker data) of the system control port let it through. ToneOn/ToneOff and the tune
+// player program it; a sink (SDL audio, or a recorder in the tests) turns the state into sound.
+#pragma once
+
+#include <cstdint>
+
+inline constexpr long kPitClockHz = 1193180;
+
+struct SpeakerState {
+  std::uint16_t divisor = 0;  // channel 2's divisor; 0 counts as 65536
+  bool gate = false;          // bits 0 and 1 of port 0x61 both set
+};
+
+// Called by ToneOn and the tune player: loads channel 2 (mode 3, square wave) with a divisor.
+void ProgramSpeakerChannel(std::uint16_t divisor);
+// Called by ToneOn/ToneOff and the tune player: sets or clears bits 0 and 1 of port 0x61 together.
+void SetSpeakerGate(bool on);
+// Read by the tests and the audio sink; never blocks for long.
+SpeakerState CurrentSpeakerState();
+
+// Told of every change of the speaker's state, on the thread that made it.
+class SpeakerSink {
+ public:
+  virtual ~SpeakerSink() = default;
+  virtual void SpeakerChanged(SpeakerState state) = 0;
+};
+// Not owned; nullptr for none.
+void SetSpeakerSink(SpeakerSink* sink);

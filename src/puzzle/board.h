@@ -1,0 +1,37 @@
+// The play board: the passage lines aligned on the right, and the copy in which the hidden letters
+// are replaced by HiddenMark.
+#pragma once
+
+#include <cstdint>
+
+#include "shell/fixed_text.h"
+#include "shell/number_set.h"
+#include "stories/passage.h"
+
+inline constexpr std::uint8_t HiddenMark = 0x16;  // shown as "▬"
+
+// The 22 letters and 5 final forms, 0x80-0x9A; every other byte separates words.
+extern const NumberSet HebrewLetters;
+// "!", "." and "?".
+extern const NumberSet SentenceEnd;
+
+enum CompletionType : std::int16_t {
+  LastLetter = 1,
+  AlternateLetters = 2,
+  InnerLetters = 3,
+  AllButFirst = 4,
+  AlternateWords = 5,
+  AllButLast = 6,
+  SentenceOpeners = 7,
+  AllLetters = 8,
+  AllLettersBlank = 9,
+};
+
+extern LineText MaskedLines[MaxPassageLines + 1];  // 1..PassageLineCount; 0 unused
+
+// Pads PassageLines on the left to the longest line's length and builds MaskedLines by
+// SelectedCompletion.
+void HidePassageLetters();
+
+// Empties the board (for runs of the whole program in tests).
+void ResetBoard();

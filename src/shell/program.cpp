@@ -1,0 +1,90 @@
+#include "shell/program.h"
+
+#include "menus/settings_screen.h"
+#include "music/tune_player.h"
+#include "platform/console_backend.h"
+#include "platform/crt.h"
+#include "platform/dos_files.h"
+#include "platform/exit_chain.h"
+#include "play/play_loop.h"
+#include "play/play_screen.h"
+#include "play/end_dialogs.h"
+#include "puzzle/board.h"
+#include "shell/environment.h"
+#include "shell/game_state.h"
+#include "stories/passage.h"
+#include "stories/story_index.h"
+#include "stories/story_store.h"
+#include "teacher/teacher_settings.h"
+#include "ui/keys.h"
+
+namespace {
+
+// The smallest number from first to last that is not in the set, or 0.
+std::int16_t FirstEnabled(const NumberSet& disabled, int last) {
+  for (int k = 1; k <= last; ++k) {
+    if (!disabled.Contains(k)) return static_cast<std::int16_t>(k);
+  }
+  return 0;
+}
+
+void StartUp() {
+  // The run time and the console services are up before we get here; the tune player puts its
+  // exit step in front of theirs.
+  InstallTunePlayer();
+  LoadStoryFile();
+  SetBreakCheck(false);
+  FileOpenMode = kOpenReadWrite;
+  if (NetworkMode()) {
+    FileOpenMode = kOpenReadOnlyDenyNone;
+    SoundOn = false;
+  } else {
+    SoundOn = true;
+  }
+  BuildTopicIndex();
+  TeacherFilePath = "teacher.def";
+  if (NetworkMode()) {
+    // Either folder may exist already, or the drive may be missing; the teacher file's own open
+    // decides what happens next.
+    DosMakeDirectory("W:\\qelt");
+    DosMakeDirectory("W:\\qelt\\heb");
+    TeacherFilePath = "W:\\qelt\\heb\\teacher.def";
+  }
+  LoadTeacherSettings();
+  // The topic and passage searches run to 20 whatever the story file says.
+  SelectedTopic = FirstEnabled(DisabledTopics, 20);
+  SelectedPassage = SelectedTopic == 0 ? 0 : FirstEnabled(DisabledPassages[SelectedTopic], 20);
+  SelectedCompletion = FirstEnabled(DisabledCompletions, 9);
+  SelectedGuesses = FirstEnabled(DisabledGuesses, 5);
+}
+
+void MainLoop() {
+  for (;;) {
+    Score = 0;
+    RunSettingsScreen();
+    SetTextMode(1);
+    if (LastKey == KeyEsc) {
+      SetTextMode(3);
+      return;
+    }
+    LoadPassage(SelectedTopic, SelectedPassage);
+    HidePassageLetters();
+    DrawPlayScreen();
+    WrongCount = 0;
+    DrawWrongBox();
+    if (PlayPassage()) continue;  // back to the menu
+    if (AskReplay()) continue;    // the settings screen again, selections kept
+    SetTextMode(3);
+    ClearScreen();
+    return;
+  }
+}
+
+void ZimronaMain() {
+  StartUp();
+  MainLoop();
+}
+
+}  // namespace
+
+int RunZimrona() { return RunWithExitChain(ZimronaMain); }

@@ -1,0 +1,23 @@
+#include "platform/console_backend.h"
+#include "platform/exit_chain.h"
+#include "music/tune_player.h"
+#include "puzzle/board.h"
+#include "shell/game_state.h"
+#include "shell/program.h"
+#include "stories/passage.h"
+#include "stories/story_index.h"
+#include "stories/story_store.h"
+#include "teacher/teacher_settings.h"
+
+void ResetAllRooms() {
+  RunExitChain();
+  ClearExitMessages();
+  ResetTunePlayer();
+  ResetScreenUnit();
+  ResetGameState();
+  ResetStoryStore();
+  ResetStoryIndex();
+  ResetPassage();
+  ResetBoard();
+  ResetTeacherSettings();
+}

@@ -1,0 +1,17 @@
+// The text lines of the passage chosen for play.
+#pragma once
+
+#include <cstdint>
+
+#include "shell/fixed_text.h"
+
+inline constexpr int MaxPassageLines = 10;
+
+extern LineText PassageLines[MaxPassageLines + 1];  // 1..PassageLineCount; 0 unused
+extern std::int16_t PassageLineCount;               // 0..10
+
+// Loads passage `passage` of topic `topic` (both at least 1), trimmed, blank lines skipped.
+void LoadPassage(std::int16_t topic, std::int16_t passage);
+
+// Empties the passage (for runs of the whole program in tests).
+void ResetPassage();
