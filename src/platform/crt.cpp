@@ -86,14 +86,18 @@ void PutByte(std::uint8_t ch) {
 }
 
 ScreenView CurrentView() {
-  return ScreenView{ScreenMemory,        unit.columns,       kRows, unit.cursor_column,
-                    unit.cursor_row, unit.cursor_visible};
+  return ScreenView{ScreenMemory,       unit.columns,    kRows,
+                    unit.cursor_column, unit.cursor_row, unit.cursor_visible};
 }
 
 }  // namespace
 
-void SetConsoleBackend(ConsoleBackend* backend) { unit.backend = backend; }
-ConsoleBackend* CurrentConsoleBackend() { return unit.backend; }
+void SetConsoleBackend(ConsoleBackend* backend) {
+  unit.backend = backend;
+}
+ConsoleBackend* CurrentConsoleBackend() {
+  return unit.backend;
+}
 
 void ResetScreenUnit() {
   ConsoleBackend* backend = unit.backend;
@@ -156,9 +160,13 @@ void ConsoleWrite(std::string_view text) {
   for (char c : text) PutByte(static_cast<std::uint8_t>(c));
 }
 
-void ConsoleWriteChar(std::uint8_t ch) { PutByte(ch); }
+void ConsoleWriteChar(std::uint8_t ch) {
+  PutByte(ch);
+}
 
-void ConsoleWriteInt(long value) { ConsoleWrite(std::to_string(value)); }
+void ConsoleWriteInt(long value) {
+  ConsoleWrite(std::to_string(value));
+}
 
 void ConsoleWriteLineEnd() {
   PutByte(13);
@@ -177,7 +185,9 @@ std::uint8_t AttributeAtCursor() {
   return ScreenMemory[2 * cell + 1];
 }
 
-void SetCursorShape(int start_line, int end_line) { unit.cursor_visible = start_line <= end_line; }
+void SetCursorShape(int start_line, int end_line) {
+  unit.cursor_visible = start_line <= end_line;
+}
 
 bool KeyAvailable() {
   if (unit.pending_scan || !unit.keys.empty()) return true;
@@ -215,15 +225,29 @@ void ToneOn(int hertz) {
   SetSpeakerGate(true);
 }
 
-void ToneOff() { SetSpeakerGate(false); }
+void ToneOff() {
+  SetSpeakerGate(false);
+}
 
-void SetBreakCheck(bool on) { unit.break_check = on; }
+void SetBreakCheck(bool on) {
+  unit.break_check = on;
+}
 
-int CurrentTextMode() { return unit.mode; }
-int ScreenColumns() { return unit.columns; }
-int CursorColumn() { return unit.cursor_column; }
-int CursorRow() { return unit.cursor_row; }
-bool CursorVisible() { return unit.cursor_visible; }
+int CurrentTextMode() {
+  return unit.mode;
+}
+int ScreenColumns() {
+  return unit.columns;
+}
+int CursorColumn() {
+  return unit.cursor_column;
+}
+int CursorRow() {
+  return unit.cursor_row;
+}
+bool CursorVisible() {
+  return unit.cursor_visible;
+}
 
 std::uint8_t CellChar(int column, int row) {
   if (column < 1 || column > unit.columns || row < 1 || row > kRows) return 0;

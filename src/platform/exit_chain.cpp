@@ -13,13 +13,23 @@ std::vector<std::string>& Messages() {
 }
 }  // namespace
 
-void AddExitMessage(std::string message) { Messages().push_back(std::move(message)); }
-const std::vector<std::string>& ExitMessages() { return Messages(); }
-void ClearExitMessages() { Messages().clear(); }
+void AddExitMessage(std::string message) {
+  Messages().push_back(std::move(message));
+}
+const std::vector<std::string>& ExitMessages() {
+  return Messages();
+}
+void ClearExitMessages() {
+  Messages().clear();
+}
 
-void InstallExitStep(ExitStep step) { Chain().push_back(step); }
+void InstallExitStep(ExitStep step) {
+  Chain().push_back(step);
+}
 
-void Halt(int code) { throw ProgramHalt{code}; }
+void Halt(int code) {
+  throw ProgramHalt{code};
+}
 
 void RunExitChain() {
   auto& chain = Chain();

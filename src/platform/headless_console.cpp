@@ -32,7 +32,9 @@ void HeadlessConsole::AddKeys(std::string_view bytes) {
   for (char c : bytes) AddKey(static_cast<std::uint8_t>(c));
 }
 
-void HeadlessConsole::AddPause(int milliseconds) { pending_pause_ += milliseconds; }
+void HeadlessConsole::AddPause(int milliseconds) {
+  pending_pause_ += milliseconds;
+}
 
 ScreenShot HeadlessConsole::Shot() {
   ScreenShot shot;

@@ -22,4 +22,6 @@ Text GetEnvValue(std::string_view name) {
   return Text();
 }
 
-bool NetworkMode() { return !GetEnvValue("LIMKOS").empty(); }
+bool NetworkMode() {
+  return !GetEnvValue("LIMKOS").empty();
+}

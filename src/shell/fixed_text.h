@@ -31,8 +31,12 @@ class FixedText {
   // 0-based access for C++ loops; Byte1 is the 1-based view the game's rules are written in.
   char operator[](std::size_t i) const { return chars_[i]; }
   std::uint8_t Byte(std::size_t i) const { return static_cast<std::uint8_t>(chars_[i]); }
-  std::uint8_t Byte1(int pos) const { return static_cast<std::uint8_t>(chars_[static_cast<std::size_t>(pos - 1)]); }
-  void SetByte1(int pos, std::uint8_t value) { chars_[static_cast<std::size_t>(pos - 1)] = static_cast<char>(value); }
+  std::uint8_t Byte1(int pos) const {
+    return static_cast<std::uint8_t>(chars_[static_cast<std::size_t>(pos - 1)]);
+  }
+  void SetByte1(int pos, std::uint8_t value) {
+    chars_[static_cast<std::size_t>(pos - 1)] = static_cast<char>(value);
+  }
 
   // Appending past the maximum drops what does not fit.
   void Append(std::string_view more) {

@@ -2,4 +2,6 @@
 #include "platform/terminal_console.h"
 #include "shell/program.h"
 
-int main() { return RunOnTerminal(RunZimrona); }
+int main() {
+  return RunOnTerminal(RunZimrona);
+}

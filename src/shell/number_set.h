@@ -14,11 +14,13 @@ struct NumberSet {
   }
   void Add(int k) {
     if (k < 0 || k > 255) return;
-    bytes[static_cast<unsigned>(k) / 8] |= static_cast<std::uint8_t>(1U << (static_cast<unsigned>(k) % 8));
+    bytes[static_cast<unsigned>(k) / 8] |=
+        static_cast<std::uint8_t>(1U << (static_cast<unsigned>(k) % 8));
   }
   void Remove(int k) {
     if (k < 0 || k > 255) return;
-    bytes[static_cast<unsigned>(k) / 8] &= static_cast<std::uint8_t>(~(1U << (static_cast<unsigned>(k) % 8)));
+    bytes[static_cast<unsigned>(k) / 8] &=
+        static_cast<std::uint8_t>(~(1U << (static_cast<unsigned>(k) % 8)));
   }
   void Clear() { bytes.fill(0); }
   bool Empty() const {

@@ -6,9 +6,9 @@
 #include "platform/crt.h"
 #include "platform/dos_files.h"
 #include "platform/exit_chain.h"
+#include "play/end_dialogs.h"
 #include "play/play_loop.h"
 #include "play/play_screen.h"
-#include "play/end_dialogs.h"
 #include "puzzle/board.h"
 #include "shell/environment.h"
 #include "shell/game_state.h"
@@ -87,4 +87,6 @@ void ZimronaMain() {
 
 }  // namespace
 
-int RunZimrona() { return RunWithExitChain(ZimronaMain); }
+int RunZimrona() {
+  return RunWithExitChain(ZimronaMain);
+}

@@ -1,6 +1,6 @@
+#include "music/tune_player.h"
 #include "platform/console_backend.h"
 #include "platform/exit_chain.h"
-#include "music/tune_player.h"
 #include "puzzle/board.h"
 #include "shell/game_state.h"
 #include "shell/program.h"
