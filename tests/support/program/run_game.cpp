@@ -10,7 +10,9 @@
 #include "platform/console_backend.h"
 #include "platform/environment.h"
 #include "platform/exit_chain.h"
+#include "shell/game_state.h"
 #include "shell/program.h"
+#include "ui/visual_order.h"
 
 GameRun RunGame(HeadlessConsole& console, const std::string& folder,
                 const std::vector<std::string>& environment) {
@@ -30,6 +32,11 @@ GameRun RunGame(HeadlessConsole& console, const std::string& folder,
   run.last = HeadlessConsole::Shot();
   run.shots = console.ShotsAtKeys();
   run.messages = ExitMessages();
+  run.topic = SelectedTopic;
+  run.passage = SelectedPassage;
+  run.completion = SelectedCompletion;
+  run.guesses = SelectedGuesses;
+  run.sound_on = SoundOn;
 
   std::filesystem::current_path(previous_folder);
   ResetAllRooms();
@@ -55,4 +62,43 @@ std::string TempFolder::Write(const std::string& name, const std::string& bytes)
   std::ofstream out(full, std::ios::binary);
   out << bytes;
   return full;
+}
+
+StoryFileBuilder& StoryFileBuilder::Topic(const std::string& title, int count) {
+  bytes_ += "\xFE" + Heb(title) + "\xFE" + "      " + std::to_string(count) + "\r\n";
+  return *this;
+}
+
+StoryFileBuilder& StoryFileBuilder::Passage(const std::string& title) {
+  bytes_ += title.empty() ? std::string("\xFEP\r\n") : "\xFEP\xFE" + Heb(title) + "\r\n";
+  return *this;
+}
+
+StoryFileBuilder& StoryFileBuilder::Line(const std::string& text) {
+  bytes_ += Heb(text) + "\r\n";
+  return *this;
+}
+
+namespace {
+void SetBit(std::string& bytes, int offset, int member) {
+  bytes[static_cast<std::size_t>(offset + member / 8)] =
+      static_cast<char>(bytes[static_cast<std::size_t>(offset + member / 8)] | (1 << (member % 8)));
+}
+}  // namespace
+
+TeacherFileBuilder& TeacherFileBuilder::Topic(int t) {
+  SetBit(bytes, 2, t);
+  return *this;
+}
+TeacherFileBuilder& TeacherFileBuilder::Passage(int t, int p) {
+  SetBit(bytes, 2 + 32 * t, p);
+  return *this;
+}
+TeacherFileBuilder& TeacherFileBuilder::Completion(int c) {
+  SetBit(bytes, 674, c);
+  return *this;
+}
+TeacherFileBuilder& TeacherFileBuilder::Guesses(int g) {
+  SetBit(bytes, 706, g);
+  return *this;
 }

@@ -1,0 +1,186 @@
+// Start-up and the main loop, seen from outside: the whole program runs headless on a key
+// script in a temporary folder.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "platform/crt.h"
+#include "support/program/run_game.h"
+#include "ui/keys.h"
+
+namespace {
+
+// The settings screen throws away keys typed while it is being built, so a script that talks to
+// it waits a moment first.
+constexpr int kSettle = 500;
+
+std::string TwoTopics() {
+  return StoryFileBuilder()
+      .Topic("טבע", 2)
+      .Passage("הים")
+      .Line("הים כחול.")
+      .Passage("העץ")
+      .Line("העץ ירוק.")
+      .Topic("מדע", 1)
+      .Passage("השמש")
+      .Line("השמש חמה.")
+      .Bytes();
+}
+
+// Leaves from the first screen: Esc, then yes to the quit question.
+void Quit(HeadlessConsole& console) {
+  console.AddPause(kSettle);
+  console.AddKey(KeyEsc);
+  console.AddKey('f');
+}
+
+TEST(StartupTest, InitialSelectionsAreTheSmallestEnabledNumbers) {
+  struct Case {
+    const char* name;
+    bool teacher_file;
+    TeacherFileBuilder teacher;
+    int topic, passage, completion, guesses;
+  };
+  const Case cases[] = {
+      {"no teacher file", false, {}, 1, 1, 1, 1},
+      {"738 zero bytes", true, {}, 1, 1, 1, 1},
+      {"topic 1 and passages 1-2 of topic 2", true,
+       TeacherFileBuilder().Topic(1).Passage(2, 1).Passage(2, 2), 2, 3, 1, 1},
+      {"completions 1-3 and guesses 1-2", true,
+       TeacherFileBuilder().Completion(1).Completion(2).Completion(3).Guesses(1).Guesses(2), 1, 1,
+       4, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    folder.Write("stories.dat", TwoTopics());
+    if (c.teacher_file) folder.Write("teacher.def", c.teacher.Bytes());
+    HeadlessConsole console;
+    Quit(console);
+    const GameRun run = RunGame(console, folder.path());
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.topic, c.topic);
+    EXPECT_EQ(run.passage, c.passage);
+    EXPECT_EQ(run.completion, c.completion);
+    EXPECT_EQ(run.guesses, c.guesses);
+    EXPECT_TRUE(run.sound_on);
+    EXPECT_EQ(run.last.columns, 80);  // the program ends in the 80-column mode
+  }
+}
+
+TEST(StartupTest, EverythingDisabledLeavesSelectionsUnmade) {
+  TeacherFileBuilder teacher;
+  for (int t = 1; t <= 20; ++t) teacher.Topic(t);
+  for (int c = 1; c <= 9; ++c) teacher.Completion(c);
+  for (int g = 1; g <= 5; ++g) teacher.Guesses(g);
+  TempFolder folder;
+  folder.Write("stories.dat", TwoTopics());
+  folder.Write("teacher.def", teacher.Bytes());
+  HeadlessConsole console;
+  Quit(console);
+  const GameRun run = RunGame(console, folder.path());
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.topic, 0);
+  EXPECT_EQ(run.passage, 0);
+  EXPECT_EQ(run.completion, 0);
+  EXPECT_EQ(run.guesses, 0);
+}
+
+TEST(StartupTest, ATopicBeyondTheStoryFileStopsWithError) {
+  // Topics 1 and 2 disabled, so the first enabled topic is 3, which the file does not have.
+  TempFolder folder;
+  folder.Write("stories.dat", TwoTopics());
+  folder.Write("teacher.def", TeacherFileBuilder().Topic(1).Topic(2).Bytes());
+  HeadlessConsole console;
+  Quit(console);
+  const GameRun run = RunGame(console, folder.path());
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.topic, 3);
+  ASSERT_FALSE(run.messages.empty());
+  EXPECT_EQ(run.messages.back(), "ERROR!");
+  EXPECT_TRUE(run.shots.empty());  // no key was ever read
+}
+
+TEST(StartupTest, NetworkModeStartsSilentAndReadsTheTeacherFileFromDriveW) {
+  TempFolder folder;
+  TempFolder drive;
+  folder.Write("stories.dat", TwoTopics());
+  // A teacher file in the current folder is not looked at in network mode.
+  folder.Write("teacher.def", TeacherFileBuilder().Topic(1).Bytes());
+  drive.Write("qelt/heb/teacher.def", TeacherFileBuilder().Completion(1).Bytes());
+  HeadlessConsole console;
+  Quit(console);
+  const GameRun run =
+      RunGame(console, folder.path(), {"LIMKOS=1", "ZIMRONA_DRIVE_W=" + drive.path()});
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_FALSE(run.sound_on);
+  EXPECT_EQ(run.topic, 1);
+  EXPECT_EQ(run.completion, 2);
+}
+
+TEST(StartupTest, NetworkModeCreatesTheTeacherFoldersAndIgnoresFailures) {
+  TempFolder folder;
+  TempFolder drive;
+  folder.Write("stories.dat", TwoTopics());
+  for (const std::string& w : {drive.path(), drive.path() + "/missing/deeper"}) {
+    HeadlessConsole console;
+    Quit(console);
+    const GameRun run = RunGame(console, folder.path(), {"LIMKOS=yes", "ZIMRONA_DRIVE_W=" + w});
+    EXPECT_EQ(run.exit_code, 0) << w;
+    EXPECT_FALSE(run.sound_on);
+  }
+  EXPECT_TRUE(std::filesystem::is_directory(drive.path() + "/qelt/heb"));
+}
+
+TEST(StartupTest, AnEmptyLimkosIsNotNetworkMode) {
+  TempFolder folder;
+  folder.Write("stories.dat", TwoTopics());
+  folder.Write("teacher.def", TeacherFileBuilder().Topic(1).Bytes());
+  HeadlessConsole console;
+  Quit(console);
+  const GameRun run = RunGame(console, folder.path(), {"LIMKOS="});
+  EXPECT_TRUE(run.sound_on);
+  EXPECT_EQ(run.topic, 2);  // the local teacher file was read
+}
+
+TEST(StartupTest, AMissingStoryFileStopsBeforeTheFirstScreen) {
+  TempFolder folder;
+  HeadlessConsole console;
+  Quit(console);
+  const GameRun run = RunGame(console, folder.path());
+  EXPECT_EQ(run.exit_code, 2);
+  ASSERT_EQ(run.messages.size(), 1U);
+  EXPECT_NE(run.messages[0].find("stories.dat"), std::string::npos);
+  EXPECT_NE(run.messages[0].find(folder.path()), std::string::npos);
+  EXPECT_TRUE(run.shots.empty());
+}
+
+TEST(StartupTest, AShortTeacherFileStopsWithReadError100) {
+  TempFolder folder;
+  folder.Write("stories.dat", TwoTopics());
+  folder.Write("teacher.def", std::string(737, '\0'));
+  HeadlessConsole console;
+  Quit(console);
+  const GameRun run = RunGame(console, folder.path());
+  EXPECT_EQ(run.exit_code, 100);
+  ASSERT_FALSE(run.messages.empty());
+  EXPECT_NE(run.messages.back().find("teacher.def"), std::string::npos);
+  EXPECT_TRUE(run.shots.empty());
+}
+
+TEST(StartupTest, TheQuitQuestionAnsweredNoStaysOnTheSettingsScreen) {
+  TempFolder folder;
+  folder.Write("stories.dat", TwoTopics());
+  HeadlessConsole console;
+  console.AddPause(kSettle);
+  console.AddKey(KeyEsc);
+  console.AddKey('k');  // no
+  console.AddKey(KeyEsc);
+  console.AddKey(0x8B);  // yes, typed on a Hebrew layout
+  const GameRun run = RunGame(console, folder.path());
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_TRUE(console.ScriptDone());
+}
+
+}  // namespace
