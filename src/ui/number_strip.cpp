@@ -1,0 +1,66 @@
+#include "ui/number_strip.h"
+
+#include <string>
+
+#include "platform/crt.h"
+
+namespace {
+
+constexpr int kBaseColumn = 39;
+constexpr int kMostCells = 8;
+
+// One row of the frame: the first cell's piece, a joined piece for each further cell, the end.
+std::string StripRow(std::string_view first_piece, std::string_view next_piece, int cells,
+                     std::string_view end) {
+  std::string text(first_piece);
+  for (int k = 1; k < cells; ++k) text.append(next_piece);
+  text.append(end);
+  return text;
+}
+
+void WriteEndingAt36(int row, const std::string& text) {
+  MoveCursor(kBaseColumn - 2 - static_cast<int>(text.size()), row);
+  ConsoleWrite(text);
+}
+
+}  // namespace
+
+void DrawNumberStrip(int row, std::string_view label, int current, int first, int last,
+                     NumberSet disabled) {
+  const std::string own_label(label);
+  // Cells hold one digit, and eight cells reach column 4: a wider range would run the strip off
+  // the left of the row, so its higher numbers are left out.
+  if (first < 0) first = 0;
+  if (last > 9) last = 9;
+  if (last > first + kMostCells - 1) last = first + kMostCells - 1;
+  const int cells = last < first ? 0 : last - first + 1;
+
+  MoveCursor(2, row);
+  ConsoleWrite(std::string(78, ' '));
+  MoveCursor(kBaseColumn - 1, row);
+  SetForeground(14);
+  ConsoleWrite(":");
+  ConsoleWrite(own_label);
+
+  if (cells > 0) {
+    SetForeground(7);
+    WriteEndingAt36(row - 1, StripRow("\xC9\xCD\xCD\xCD", "\xCB\xCD\xCD\xCD", cells, "\xBB"));
+    WriteEndingAt36(row, StripRow("\xBA   ", "\xBA   ", cells, "\xBA"));
+    WriteEndingAt36(row + 1, StripRow("\xC8\xCD\xCD\xCD", "\xCA\xCD\xCD\xCD", cells, "\xBC"));
+    for (int k = last; k >= first; --k) {
+      if (k == current) {
+        SetForeground(0);
+        SetBackground(15);
+      } else {
+        SetForeground(disabled.Contains(k) ? 8 : 15);
+        SetBackground(0);
+      }
+      MoveCursor(kBaseColumn - 6 - 4 * (k - first), row);
+      ConsoleWrite(" ");
+      ConsoleWriteInt(k);
+      ConsoleWrite(" ");
+    }
+  }
+  SetForeground(15);
+  SetBackground(0);
+}
