@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 // The screen column just right of the passage text.
 extern std::int16_t RightEdge;
@@ -11,3 +12,19 @@ extern const std::uint8_t GuessColours[7];  // 1..6
 void DrawPlayScreen();
 void DrawWrongBox();
 void ShowScore();
+
+// The score line for Score and MaxScore: the percentage in a field of 6 with one decimal, rounded
+// half up by its decimal digits, then the label; always 15 characters. 100.0 when MaxScore is 0.
+// Exposed for the tests.
+std::string_view ScoreLine();
+
+// The screen cell of a board position. A board wider than the screen has cells off it (column
+// below 1 or above the screen's last column); those are never written.
+int BoardScreenColumn(int column);
+int BoardScreenRow(int line);
+// Puts the cursor on the cell of a board position; for a cell off the screen, on the nearest
+// column of its row, so the pupil still sees on which line and at which side the cursor stands.
+void MoveCursorToBoardCell(int line, int column);
+// Writes one character into the cell of a board position in the given foreground, when the cell
+// is on the screen.
+void WriteBoardLetter(int line, int column, std::uint8_t ch, int foreground);

@@ -1,0 +1,85 @@
+#include "play/end_dialogs.h"
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "music/tune_player.h"
+#include "platform/crt.h"
+#include "platform/exit_chain.h"
+#include "shell/game_state.h"
+#include "ui/boxes.h"
+#include "ui/keys.h"
+#include "ui/visual_order.h"
+
+namespace {
+
+// The screen as it stood when a dialogue opened; put back cell for cell when it closes.
+class SavedScreen {
+ public:
+  SavedScreen() : bytes_(std::make_unique<std::uint8_t[]>(kScreenMemoryBytes)) {
+    std::memcpy(bytes_.get(), ScreenMemory, kScreenMemoryBytes);
+  }
+  void Restore() const { std::memcpy(ScreenMemory, bytes_.get(), kScreenMemoryBytes); }
+
+ private:
+  std::unique_ptr<std::uint8_t[]> bytes_;
+};
+
+constexpr int kMenuColumn = 14;
+constexpr int kMenuFirstRow = 14;
+constexpr int kMenuItems = 3;
+constexpr std::uint8_t kHighlight = 0x78;  // dark grey on light grey
+constexpr std::uint8_t kPlain = 0x0F;      // white on black
+
+}  // namespace
+
+bool EndMenu() {
+  static const std::string items[kMenuItems] = {
+      Heb("  חזרה לתפריט "),
+      Heb("     המשך     "),
+      Heb("יציאה מן המשחק"),
+  };
+  const SavedScreen saved;
+  SetForeground(15);
+  DrawBox(12, 13, 29, 17, 0);
+  for (int i = 0; i < kMenuItems; ++i) {
+    MoveCursor(kMenuColumn, kMenuFirstRow + i);
+    ConsoleWrite(items[i]);
+  }
+
+  int selected = 2;  // "continue", so a stray Enter resumes play
+  do {
+    SetCellAttribute(16, selected + 13, 13, kHighlight);
+    WaitKey();
+    SetCellAttribute(16, selected + 13, 13, kPlain);
+    if (LastKey == KeyUp) --selected;
+    if (LastKey == KeyDown) ++selected;
+    if (selected < 1) selected = kMenuItems;
+    if (selected > kMenuItems) selected = 1;
+  } while (LastKey != KeyEnter && LastKey != KeyEsc);
+
+  saved.Restore();
+  if (LastKey == KeyEsc) return false;
+  if (selected == 3) {
+    SetTextMode(3);
+    Halt(0);
+  }
+  return selected == 1;
+}
+
+bool AskReplay() {
+  static const std::string question = Heb("לשחק שוב? (כ\\ל)");
+  PlayTune(ReplayTune, 1);
+  const SavedScreen saved;
+  SetForeground(15);
+  DrawBox(1, 23, 17, 25, 0);
+  MoveCursor(2, 24);
+  ConsoleWrite(question);
+  do {
+    WaitKey();
+  } while (LastKey != KeyYes && LastKey != KeyNo);
+  StopTune();
+  saved.Restore();
+  return LastKey == KeyYes;
+}
