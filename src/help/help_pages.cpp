@@ -1,0 +1,159 @@
+#include "help/help_pages.h"
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "music/tune_player.h"
+#include "platform/crt.h"
+#include "shell/game_state.h"
+#include "ui/boxes.h"
+#include "ui/keys.h"
+#include "ui/visual_order.h"
+
+namespace {
+
+constexpr int kLastPage = 6;
+constexpr int kBlack = 0;
+constexpr int kBlue = 1;
+constexpr int kYellow = 14;
+constexpr int kWhite = 15;
+
+// The same title as on the settings screen, black (or blue) on yellow.
+constexpr std::string_view kTitle = "   \"Zimrona\"   ";
+
+// One centred line of a page: its row, its colour, and the text in reading order. Trailing blanks
+// are part of the text: stored in visual order they lead, and shift the line to the right.
+struct HelpLine {
+  int row;
+  int colour;
+  std::string_view text;
+};
+
+constexpr HelpLine kPage1[] = {
+    {6, 14, "הסבר:"},                                         // Explanation:
+    {10, 15, "במשחק זה מופיע על הצג קטע ובו חסרות אותיות."},  // a passage with letters left out
+    {12, 15, "עליך לנחש מהן האותיות החסרות ולהשלימן.     "},  // guess them and fill them in
+};
+
+constexpr HelpLine kPage2[] = {
+    {5, 15, "כדי להשלים אות חסרה, עליך להציב      "},  // to fill in a letter, put
+    {7, 15, "את הסמן ' ' במלה שאתה מעוניין להשלים,"},  // the cursor ' ' on the word
+    {9, 15, "ולהקיש אות שלדעתך היא המתאימה.       "},  // and type the letter that fits
+    {13, 15, "אם האות שהקשת היא אכן האות המתאימה, היא תופיע      "},  // a right letter is shown
+    {15, 15, "מיד במקום שרצית. אם היא איננה מתאימה - היא תכנס    "},  // at once; a wrong one goes
+    {17, 15, "לתיבה שלמטה, ותשאר שם עד שתתחיל בהשלמה של מלה אחרת."},  // into the box below
+};
+
+constexpr HelpLine kPage3[] = {
+    {8, 15, "מותר לך לנסות להשלים מלה אחרת, גם   "},    // you may try another word even
+    {10, 15, "אם לא סיימת את הניחושים במלה הקודמת."},   // before finishing this one
+    {14, 15, "כאשר תחזור למלה הקודמת, תחזורנה לתיבה"},  // going back brings its wrong
+    {16, 15, "האותיות השגויות שהיו בה מקודם.       "},  // letters back into the box
+};
+
+constexpr HelpLine kPage4[] = {
+    {6, 15, "בכל פעם שתצליח לנחש אות נכונה,    "},                    // each right letter
+    {8, 15, "מספר הנקודות שלך יגדל. כאשר תטעה -"},                    // raises the points; a wrong
+    {10, 15, "מספר הנקודות יישאר ללא שינוי.     "},                   // one leaves them as they are
+    {14, 15, "מספר הנקודות המירבי שניתן להשיג במשחק זה הוא 100.  "},  // 100 at most
+    {18, 15, "המשחק מסתיים ברגע שהקטע מלא ואין עוד אותיות להשלים."},  // the end of a passage
+};
+
+constexpr HelpLine kPage5[] = {
+    {5, 14, "בטרם תתחיל במשחק, יהיה עליך להחליט:"},  // before you start, decide:
+    {7, 15, "1.  באיזה נושא אתה מעוניין (נתן לבחור בין טבע,               "},  // the topic
+    {8, 15, "    מדע וטכנולוגיה, סיפורים ועוד).                           "},
+    {10, 15, "2.  באיזה קטע אתה מעוניין (בכל נושא יש 9 קטעים שונים לבחירה)."},  // the passage
+    {12, 15, "3.  באיזה סוג של השלמה אתה מעוניין (האם אתה מעוניין שרק האות "},  // the completion
+    {13, 15, "    האחרונה בכל מלה תחסר? ששתי אותיות בכל מלה תחסרנה? וכו'). "},
+    {15, 15, "4.  כמה ניחושים מותר יהיה לך לבצע בכל אות (ניתן לבחור בין    "},  // the guesses
+    {16, 15, "    ניחוש אחד עד חמישה ניחושים. אם, למשל, תבחר באפשרות של    "},
+    {17, 15, "    של שלושה ניחושים בכל אות, הרי שתמיד בטעות השלישית המחשב  "},
+    {18, 15, "    ישלים את האות הנכונה... במקומך!).                        "},
+};
+
+constexpr HelpLine kPage6[] = {
+    {12, 15, "אנו מאחלים לך..."},  // we wish you...
+    {16, 14, "משחק נעים ומהנה!"},  // a pleasant and enjoyable game!
+};
+
+constexpr std::span<const HelpLine> kPages[kLastPage] = {kPage1, kPage2, kPage3,
+                                                         kPage4, kPage5, kPage6};
+
+constexpr std::string_view kGoOnOrLeave = "הקש <─┘ להמשך או Esc ליציאה.";
+constexpr std::string_view kLeave = "הקש Esc ליציאה.";
+
+void WriteAt(int column, int row, std::string_view text) {
+  MoveCursor(column, row);
+  ConsoleWrite(text);
+}
+
+// The play cursor, blinking white, on the blank between the two apostrophes of row 7.
+void DrawCursorExample() {
+  MoveCursor(48, 7);
+  SetForeground(0x8F);
+  ConsoleWriteChar(0xDB);
+}
+
+// A wrong-letter box with two wrong guesses in the box's first two colours.
+void DrawWrongBoxExample(int background) {
+  DrawFrame(27, 19, 47, 21, background);
+  SetForeground(kWhite);
+  WriteAt(35, 20, Heb("מ"));
+  SetForeground(kYellow);
+  WriteAt(38, 20, Heb("ג"));
+  SetForeground(kWhite);
+  WriteAt(50, 20, Heb("דוגמא:"));  // example:
+}
+
+void DrawHelpPage(int page, int background) {
+  SetBackground(background);
+  ClearScreen();
+  SetForeground(kWhite);
+  DrawFrame(1, 2, 80, 24, background);
+
+  SetForeground(background);
+  SetBackground(kYellow);
+  DrawDoubleFrame(29, 1, 50, 3, kYellow);
+  WriteAt(40 - static_cast<int>(kTitle.size()) / 2, 2, kTitle);
+
+  SetForeground(kWhite);
+  SetBackground(background);
+  // Read from right to left: the word for page, then its number.
+  SetForeground(kYellow);
+  MoveCursor(2, 1);
+  ConsoleWrite(" ");
+  ConsoleWriteInt(page);
+  ConsoleWrite(Heb("דף "));
+
+  for (const HelpLine& line : kPages[page - 1]) {
+    ShowCentred(line.colour, background, line.row, Heb(line.text));
+    if (page == 2 && line.row == 7) DrawCursorExample();
+    if (page == 2 && line.row == 17) DrawWrongBoxExample(background);
+  }
+  if (page == kLastPage) PlayTune(HelpTune, 1);
+
+  ShowCentred(kWhite, background, 23, Heb(page < kLastPage ? kGoOnOrLeave : kLeave));
+}
+
+}  // namespace
+
+void ShowHelpPage(int page) {
+  // Pages outside 1 to 6 do not exist; the help never asks for one.
+  if (page < 1 || page > kLastPage) return;
+  DrawHelpPage(page, page == kLastPage ? kBlue : kBlack);
+  // Enter turns the page only forward, and not on the last page; other keys are read and ignored
+  // (the sound key still works inside WaitKey).
+  do {
+    WaitKey();
+  } while (LastKey != KeyEsc && !(LastKey == KeyEnter && page < kLastPage));
+  StopTune();
+}
+
+void ShowHelp() {
+  for (int page = 1;; ++page) {
+    ShowHelpPage(page);
+    if (LastKey == KeyEsc || page == kLastPage) return;
+  }
+}
