@@ -10,10 +10,10 @@ inline constexpr std::uint8_t HeaderMark = 0xFE;
 // Shown where no topic or passage is selected: 29 underscores.
 inline constexpr const char* FillerTitle = "_____________________________";
 
-extern std::int16_t TopicCount;        // 0..20
-extern TitleText TopicTitles[21];      // 1..TopicCount; 0 holds FillerTitle
-extern std::int16_t PassageCounts[21]; // as written in each topic header; 0 holds 1
-extern TitleText PassageTitles[21];    // of the topic last given to BuildPassageTitles
+extern std::int16_t TopicCount;         // 0..20
+extern TitleText TopicTitles[21];       // 1..TopicCount; 0 holds FillerTitle
+extern std::int16_t PassageCounts[21];  // as written in each topic header; 0 holds 1
+extern TitleText PassageTitles[21];     // of the topic last given to BuildPassageTitles
 
 // Called once by start-up.
 void BuildTopicIndex();
