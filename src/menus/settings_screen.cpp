@@ -1,0 +1,67 @@
+#include "menus/settings_screen.h"
+
+#include <string>
+
+#include "menus/menu_keys.h"
+#include "menus/pickers.h"
+#include "menus/quit_question.h"
+#include "platform/crt.h"
+#include "shell/game_state.h"
+#include "stories/story_index.h"
+#include "ui/boxes.h"
+#include "ui/keys.h"
+
+void RunSettingsScreen() {
+  BlinkUnset = true;
+  SetTextMode(3);
+  SetCursorShape(16, 0);
+  ClearScreen();
+  DelayMs(100);
+  // Keys typed while the screen is being built are thrown away (F9 among them still counts).
+  while (KeyAvailable()) WaitKey();
+  DelayMs(100);
+  LastKey = 0;
+
+  TopicTitles[0] = FillerTitle;
+  PassageTitles[0] = FillerTitle;
+  ClearScreen();
+
+  SetForeground(0);
+  SetBackground(14);
+  DrawDoubleFrame(29, 1, 50, 3, 14);
+  const std::string title = "   \"Zimrona\"   ";
+  MoveCursor(40 - static_cast<int>(title.size()) / 2, 2);
+  ConsoleWrite(title);
+
+  SetForeground(15);
+  SetBackground(0);
+  ShowInfoLine(kTopicRow, TopicLabel(), TopicValue());
+  BuildPassageTitles(SelectedTopic);
+  ShowInfoLine(kPassageRow, PassageLabel(), PassageValue());
+  ShowInfoLine(kGuessesRow, GuessesLabel(), GuessesValue());
+  ShowInfoLine(kCompletionRow, CompletionLabel(), CompletionValue());
+
+  int line = 1;
+  for (;;) {
+    switch (line) {
+      case 1:
+        PickTopic();
+        break;
+      case 2:
+        PickPassage();
+        break;
+      case 3:
+        PickCompletion();
+        break;
+      default:
+        PickGuesses();
+        break;
+    }
+    if (LastKey == KeyDown) ++line;
+    if (LastKey == KeyUp) --line;
+    if (line == 5) line = 1;
+    if (line == 0) line = 4;
+    if (LastKey == KeyEsc && !AskQuit()) LastKey = 0;
+    if (StartRequested(LastKey) || LastKey == KeyEsc) return;
+  }
+}
