@@ -1,35 +1,50 @@
 #include "platform/pc_speaker.h"
 
-#include <mutex>
+#include <atomic>
+
+#include "platform/pc_timer.h"
 
 namespace {
-std::mutex speaker_mutex;
-SpeakerState speaker;
-SpeakerSink* speaker_sink = nullptr;
+// Atomics, so that the audio callback and the timer tick never wait on each other.
+std::atomic<std::uint16_t> channel2_divisor{0};
+std::atomic<bool> speaker_gate{false};
+std::atomic<SpeakerSink*> speaker_sink{nullptr};
 
 void Changed() {
-  if (speaker_sink != nullptr) speaker_sink->SpeakerChanged(speaker);
+  SpeakerSink* sink = speaker_sink.load();
+  if (sink != nullptr) sink->SpeakerChanged(CurrentSpeakerState());
 }
 }  // namespace
 
 void ProgramSpeakerChannel(std::uint16_t divisor) {
-  std::lock_guard lock(speaker_mutex);
-  speaker.divisor = divisor;
+  channel2_divisor.store(divisor);
   Changed();
 }
 
 void SetSpeakerGate(bool on) {
-  std::lock_guard lock(speaker_mutex);
-  speaker.gate = on;
+  speaker_gate.store(on);
   Changed();
 }
 
 SpeakerState CurrentSpeakerState() {
-  std::lock_guard lock(speaker_mutex);
-  return speaker;
+  return {channel2_divisor.load(), speaker_gate.load()};
+}
+
+void ResetSpeaker() {
+  channel2_divisor = 0;
+  speaker_gate = false;
 }
 
 void SetSpeakerSink(SpeakerSink* sink) {
-  std::lock_guard lock(speaker_mutex);
-  speaker_sink = sink;
+  speaker_sink.store(sink);
+}
+
+RecordingSpeaker::RecordingSpeaker() : previous_(speaker_sink.exchange(this)) {}
+
+RecordingSpeaker::~RecordingSpeaker() {
+  speaker_sink.store(previous_);
+}
+
+void RecordingSpeaker::SpeakerChanged(SpeakerState state) {
+  changes_.push_back({TimerTicks(), ManualTimerNowMs(), state});
 }

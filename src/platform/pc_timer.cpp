@@ -1,0 +1,230 @@
+#include "platform/pc_timer.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+
+#include "platform/sdl_speaker.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::mutex interrupt_lock;
+std::atomic<InterruptHandler> timer_vector{SystemClockTick};
+std::atomic<std::uint16_t> channel0_divisor{0};
+std::atomic<std::uint32_t> system_clock_ticks{0};
+std::atomic<std::uint32_t> timer_ticks{0};
+std::atomic<std::uint32_t> acknowledged{0};
+// True on the thread of a tick while its handler runs.
+thread_local bool in_tick = false;
+
+std::int64_t Period(std::uint16_t divisor) {
+  return divisor == 0 ? 65536 : divisor;
+}
+
+// One tick: the handler in the vector, with interrupts disabled.
+void RunTick() {
+  std::lock_guard cli(interrupt_lock);
+  in_tick = true;
+  timer_ticks.fetch_add(1, std::memory_order_relaxed);
+  timer_vector.load()();
+  in_tick = false;
+}
+
+// The manual source: a clock in timer clock cycles, moved on by the thread that asks.
+struct ManualClock {
+  std::int64_t now = 0;       // cycles since UseManualTimer
+  std::int64_t next = 65536;  // cycle of the next tick
+};
+ManualClock manual;
+
+// The tick thread.
+std::mutex thread_mutex;  // guards the fields below; never held while a tick runs
+std::condition_variable thread_wake;
+bool thread_stop = false;
+std::atomic<bool> reprogrammed{false};  // set by a reprogramming, taken by the thread
+std::thread* tick_thread = nullptr;     // never destroyed, so no thread object outlives main
+std::atomic<bool> thread_source{false};
+
+void RunManualTick() {
+  manual.now = manual.next;
+  // Set before the handler runs: a handler that reprograms the channel moves it on from now.
+  manual.next = manual.now + Period(channel0_divisor.load());
+  RunTick();
+}
+
+std::chrono::nanoseconds CyclesToTime(std::int64_t cycles) {
+  return std::chrono::nanoseconds(cycles * 1000000000LL / kTimerClockHz);
+}
+
+// Ticks on absolute deadlines counted in timer clock cycles from a base time, so rounding never
+// adds up to drift. Reprogramming starts a new period from the moment it is seen.
+void TickLoop() {
+  Clock::time_point base = Clock::now();
+  std::int64_t cycles = Period(channel0_divisor.load());
+  std::unique_lock lock(thread_mutex);
+  while (!thread_stop) {
+    const Clock::time_point deadline = base + CyclesToTime(cycles);
+    thread_wake.wait_until(lock, deadline, [] { return thread_stop || reprogrammed; });
+    if (thread_stop) break;
+    if (reprogrammed) {
+      reprogrammed = false;
+      base = Clock::now();
+      cycles = Period(channel0_divisor.load());
+      continue;
+    }
+    if (Clock::now() < deadline) continue;
+    lock.unlock();
+    RunTick();
+    lock.lock();
+    if (reprogrammed) {  // by the handler itself: the new rate counts from this tick
+      reprogrammed = false;
+      base = deadline;
+      cycles = Period(channel0_divisor.load());
+    } else {
+      cycles += Period(channel0_divisor.load());
+    }
+    // Whole seconds move into the base, so the cycle count never grows large.
+    if (cycles >= kTimerClockHz) {
+      base += std::chrono::seconds(cycles / kTimerClockHz);
+      cycles %= kTimerClockHz;
+    }
+    // After a long stall (a suspended machine) the ticks start afresh instead of racing to catch
+    // up.
+    if (Clock::now() - deadline > std::chrono::seconds(1)) {
+      base = Clock::now();
+      cycles = Period(channel0_divisor.load());
+    }
+  }
+}
+
+void StopTickThread() {
+  std::thread* thread = nullptr;
+  {
+    std::lock_guard lock(thread_mutex);
+    thread = tick_thread;
+    tick_thread = nullptr;
+    thread_stop = true;
+  }
+  thread_wake.notify_all();
+  if (thread != nullptr) {
+    thread->join();
+    delete thread;
+  }
+  thread_source = false;
+}
+
+}  // namespace
+
+InterruptHandler GetTimerVector() {
+  return timer_vector.load();
+}
+
+void SetTimerVector(InterruptHandler handler) {
+  timer_vector.store(handler != nullptr ? handler : SystemClockTick);
+}
+
+void ProgramTimerChannel0(std::uint16_t divisor) {
+  channel0_divisor.store(divisor);
+  if (!thread_source) {
+    manual.next = manual.now + Period(divisor);
+    return;
+  }
+  if (in_tick) {
+    // The tick thread itself: it looks at the flag as soon as the handler returns.
+    reprogrammed = true;
+    return;
+  }
+  {
+    std::lock_guard lock(thread_mutex);
+    reprogrammed = true;
+  }
+  thread_wake.notify_all();
+}
+
+std::uint16_t TimerChannel0Divisor() {
+  return channel0_divisor.load();
+}
+
+void AcknowledgeInterrupt() {
+  acknowledged.fetch_add(1, std::memory_order_relaxed);
+}
+
+void SystemClockTick() {
+  system_clock_ticks.fetch_add(1, std::memory_order_relaxed);
+  AcknowledgeInterrupt();
+}
+
+std::uint32_t SystemClockTicks() {
+  return system_clock_ticks.load();
+}
+std::uint32_t TimerTicks() {
+  return timer_ticks.load();
+}
+std::uint32_t AcknowledgedInterrupts() {
+  return acknowledged.load();
+}
+
+void DisableInterrupts() {
+  interrupt_lock.lock();
+}
+void EnableInterrupts() {
+  interrupt_lock.unlock();
+}
+
+void WaitForTimerTick() {
+  if (thread_source) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  } else {
+    RunTimerTicks(1);
+  }
+}
+
+void UseManualTimer() {
+  StopTickThread();
+  timer_vector = SystemClockTick;
+  channel0_divisor = 0;
+  system_clock_ticks = 0;
+  timer_ticks = 0;
+  acknowledged = 0;
+  manual = ManualClock{};
+}
+
+void AdvanceManualTimerTo(long long now_ms) {
+  if (thread_source) return;
+  const std::int64_t target = static_cast<std::int64_t>(now_ms) * kTimerClockHz / 1000;
+  while (manual.next <= target) RunManualTick();
+  if (target > manual.now) manual.now = target;
+}
+
+void RunTimerTicks(int count) {
+  if (thread_source) return;
+  for (int i = 0; i < count; ++i) RunManualTick();
+}
+
+long long ManualTimerNowMs() {
+  return manual.now * 1000 / kTimerClockHz;
+}
+
+void StartTimerAndSpeaker() {
+  {
+    std::lock_guard lock(thread_mutex);
+    if (tick_thread != nullptr) return;
+    thread_stop = false;
+    reprogrammed = false;
+    thread_source = true;
+    tick_thread = new std::thread(TickLoop);
+  }
+  static const bool stop_at_exit = [] { return std::atexit(StopTimerAndSpeaker) == 0; }();
+  (void)stop_at_exit;
+  StartSpeakerAudio();
+}
+
+void StopTimerAndSpeaker() {
+  StopTickThread();
+  StopSpeakerAudio();
+}

@@ -1,0 +1,127 @@
+#include "platform/sdl_speaker.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <numbers>
+#include <thread>
+
+namespace {
+
+constexpr double kHighestHarmonicHz = 20000.0;
+constexpr int kMostHarmonics = 256;         // low tones keep their first 256 odd harmonics
+constexpr double kFadeSamples = 96.0;       // 2 ms
+constexpr double kVolume = 0.22 * 32767.0;  // the square's plateau; the ripple adds about 18 %
+// 10 ms a buffer: a new tone is heard within about 20 ms of the call that sets it.
+constexpr int kBufferSamples = 480;
+
+enum AudioStatus : int { kNotStarted, kStarting, kPlaying, kFailed };
+
+std::atomic<int> audio_status{kNotStarted};
+std::thread* audio_starter = nullptr;  // never destroyed, so no thread object outlives main
+SDL_AudioDeviceID audio_device = 0;
+SquareWaveVoice voice;
+
+void FillAudio(void*, Uint8* stream, int length) {
+  auto* samples = reinterpret_cast<std::int16_t*>(stream);
+  voice.Render(CurrentSpeakerState(),
+               std::span(samples, static_cast<std::size_t>(length) / sizeof(std::int16_t)));
+}
+
+void OpenAudio() {
+  // The game has its own handling of Ctrl-C and of its end; SDL must not take the signals.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  if (SDL_Init(SDL_INIT_AUDIO) != 0) {
+    audio_status = kFailed;
+    return;
+  }
+  SDL_AudioSpec want{};
+  want.freq = kSpeakerSampleRate;
+  want.format = AUDIO_S16SYS;
+  want.channels = 1;
+  want.samples = kBufferSamples;
+  want.callback = FillAudio;
+  SDL_AudioSpec have{};
+  // No changes allowed: SDL converts to what the device wants, and the disk driver of the tests
+  // writes exactly these samples.
+  audio_device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  if (audio_device == 0) {
+    SDL_Quit();
+    audio_status = kFailed;
+    return;
+  }
+  SDL_PauseAudioDevice(audio_device, 0);
+  audio_status = kPlaying;
+}
+
+}  // namespace
+
+void SquareWaveVoice::Render(SpeakerState state, std::span<std::int16_t> out) {
+  const double hz = static_cast<double>(kPitClockHz) / (state.divisor == 0 ? 65536 : state.divisor);
+  const int odd_harmonics =
+      std::min(static_cast<int>((kHighestHarmonicHz / hz + 1.0) / 2.0), kMostHarmonics);
+  const bool audible = state.gate && odd_harmonics > 0;
+  if (audible) {
+    frequency_ = hz;
+    harmonics_ = odd_harmonics;
+  }
+  const double target = audible ? 1.0 : 0.0;
+  const double step = 2.0 * std::numbers::pi * frequency_ / kSpeakerSampleRate;
+  for (std::int16_t& sample : out) {
+    if (gain_ < target) gain_ = std::min(target, gain_ + 1.0 / kFadeSamples);
+    if (gain_ > target) gain_ = std::max(target, gain_ - 1.0 / kFadeSamples);
+    if (gain_ == 0.0) {
+      // A tone that starts again starts at the square's zero crossing.
+      phase_ = 0.0;
+      sample = 0;
+      continue;
+    }
+    // sin(k x) for odd k by the recurrence sin((k+2)x) = 2 cos(2x) sin(kx) - sin((k-2)x).
+    const double s1 = std::sin(phase_);
+    const double twice_cos = 2.0 * std::cos(2.0 * phase_);
+    double before = -s1;
+    double current = s1;
+    double sum = 0.0;
+    for (int h = 0; h < harmonics_; ++h) {
+      sum += current / (2 * h + 1);
+      const double next = twice_cos * current - before;
+      before = current;
+      current = next;
+    }
+    const double value = 4.0 / std::numbers::pi * sum * gain_ * kVolume;
+    sample = static_cast<std::int16_t>(std::lround(std::clamp(value, -32767.0, 32767.0)));
+    phase_ += step;
+    if (phase_ >= 2.0 * std::numbers::pi) phase_ -= 2.0 * std::numbers::pi;
+  }
+}
+
+void StartSpeakerAudio() {
+  int expected = kNotStarted;
+  if (!audio_status.compare_exchange_strong(expected, kStarting)) return;
+  audio_starter = new std::thread(OpenAudio);
+}
+
+void StopSpeakerAudio() {
+  if (audio_starter != nullptr) {
+    audio_starter->join();
+    delete audio_starter;
+    audio_starter = nullptr;
+  }
+  if (audio_device != 0) {
+    SDL_CloseAudioDevice(audio_device);
+    audio_device = 0;
+    SDL_Quit();
+  }
+  audio_status = kNotStarted;
+}
+
+bool WaitForSpeakerAudio(int timeout_ms) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  while (audio_status == kStarting && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return audio_status == kPlaying;
+}
