@@ -1,0 +1,156 @@
+// zimrona-stories: builds the story file from a teacher's source, checks a story file for
+// everything that would spoil a game, and dumps a story file back to its source.
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "story_file.h"
+
+namespace {
+
+constexpr int kExitFaults = 1;  // the file has faults
+constexpr int kExitUsage = 2;  // wrong arguments, or a file that cannot be read or is no story file
+
+void Usage() {
+  std::cerr << "usage: zimrona-stories build SOURCE -o STORIES.DAT\n"
+               "       zimrona-stories check [STORIES.DAT]\n"
+               "       zimrona-stories dump [STORIES.DAT] [-o SOURCE]\n";
+}
+
+bool ReadFile(const std::string& path, std::string& contents) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  contents.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad();
+}
+
+bool WriteFile(const std::string& path, const std::string& contents) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << contents;
+  out.close();
+  return static_cast<bool>(out);
+}
+
+// Reads a story file and makes sure it is one; prints why not.
+bool ReadStoryFile(const std::string& path, std::string& contents) {
+  if (!ReadFile(path, contents)) {
+    std::cerr << "zimrona-stories: cannot read " << path << "\n";
+    return false;
+  }
+  if (const std::string why = NotAStoryFile(contents); !why.empty()) {
+    std::cerr << "zimrona-stories: " << path << ": " << why << "\n";
+    return false;
+  }
+  return true;
+}
+
+void PrintFindings(const std::string& path, const std::vector<Finding>& findings) {
+  for (const auto& f : findings) std::cout << path << ":" << f.line << ": " << f.message << "\n";
+}
+
+int Build(const std::vector<std::string>& args) {
+  std::string source_path, out_path;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "-o" && i + 1 < args.size()) {
+      out_path = args[++i];
+    } else if (source_path.empty() && args[i] != "-o") {
+      source_path = args[i];
+    } else {
+      Usage();
+      return kExitUsage;
+    }
+  }
+  if (source_path.empty() || out_path.empty()) {
+    Usage();
+    return kExitUsage;
+  }
+  std::string source;
+  if (!ReadFile(source_path, source)) {
+    std::cerr << "zimrona-stories: cannot read " << source_path << "\n";
+    return kExitUsage;
+  }
+  const BuildResult built = BuildStoryFile(source);
+  if (!built.errors.empty()) {
+    PrintFindings(source_path, built.errors);
+    std::cerr << "zimrona-stories: " << out_path << " not written\n";
+    return kExitFaults;
+  }
+  // The check speaks of the source lines that the faulty lines came from.
+  CheckReport report = CheckStoryLines(SplitStoryLines(built.bytes));
+  for (auto& f : report.faults)
+    if (f.line >= 1 && static_cast<std::size_t>(f.line) <= built.source_lines.size())
+      f.line = built.source_lines[static_cast<std::size_t>(f.line) - 1];
+  PrintFindings(source_path, report.faults);
+  if (!report.faults.empty()) {
+    std::cerr << "zimrona-stories: " << out_path << " not written\n";
+    return kExitFaults;
+  }
+  if (!WriteFile(out_path, built.bytes)) {
+    std::cerr << "zimrona-stories: cannot write " << out_path << "\n";
+    return kExitUsage;
+  }
+  std::cout << out_path << ": " << CheckSummary(report) << "\n";
+  return 0;
+}
+
+int Check(const std::vector<std::string>& args) {
+  if (args.size() > 1) {
+    Usage();
+    return kExitUsage;
+  }
+  const std::string path = args.empty() ? "stories.dat" : args[0];
+  std::string contents;
+  if (!ReadStoryFile(path, contents)) return kExitUsage;
+  const CheckReport report = CheckStoryLines(SplitStoryLines(contents));
+  PrintFindings(path, report.faults);
+  std::cout << path << ": " << CheckSummary(report) << ", " << report.faults.size()
+            << (report.faults.size() == 1 ? " fault" : " faults") << "\n";
+  return report.faults.empty() ? 0 : kExitFaults;
+}
+
+int Dump(const std::vector<std::string>& args) {
+  std::string path, out_path;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "-o" && i + 1 < args.size()) {
+      out_path = args[++i];
+    } else if (path.empty() && args[i] != "-o") {
+      path = args[i];
+    } else {
+      Usage();
+      return kExitUsage;
+    }
+  }
+  if (path.empty()) path = "stories.dat";
+  std::string contents;
+  if (!ReadStoryFile(path, contents)) return kExitUsage;
+  const std::string source = DumpStoryFile(SplitStoryLines(contents));
+  if (out_path.empty()) {
+    std::cout << source;
+    return std::cout ? 0 : kExitUsage;
+  }
+  if (!WriteFile(out_path, source)) {
+    std::cerr << "zimrona-stories: cannot write " << out_path << "\n";
+    return kExitUsage;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    Usage();
+    return kExitUsage;
+  }
+  const std::string_view command = argv[1];
+  const std::vector<std::string> args(argv + 2, argv + argc);
+  if (command == "build") return Build(args);
+  if (command == "check") return Check(args);
+  if (command == "dump") return Dump(args);
+  Usage();
+  return kExitUsage;
+}

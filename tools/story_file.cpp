@@ -1,0 +1,610 @@
+#include "story_file.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+
+#include "platform/cp862.h"
+#include "puzzle/board.h"
+#include "shell/game_state.h"
+#include "stories/passage.h"
+#include "stories/story_index.h"
+#include "stories/story_store.h"
+#include "ui/visual_order.h"
+
+namespace {
+
+constexpr char kHeaderMark = '\xFE';
+constexpr char kCtrlZ = '\x1A';
+constexpr std::size_t kStoredLineMax = 255;
+constexpr std::size_t kScreenWidth = 40;
+constexpr std::size_t kLineMax = 60;
+constexpr std::size_t kTitleMax = 40;
+constexpr int kMaxTopics = 20;
+constexpr int kMaxPassages = 20;
+constexpr int kMaxPassageLines = 10;
+constexpr int kMaxStoryLines = 1500;
+// Between a topic's title and its passage count stand six characters that the game skips.
+constexpr std::string_view kSkippedSix = "      ";
+
+std::uint8_t U8(char c) {
+  return static_cast<std::uint8_t>(c);
+}
+
+bool IsHeader(std::string_view line) {
+  return line.size() >= 2 && line[0] == kHeaderMark;
+}
+bool IsPassageLine(std::string_view line) {
+  return IsHeader(line) && line[1] == 'P';
+}
+bool IsTopicLine(std::string_view line) {
+  return IsHeader(line) && line[1] != 'P';
+}
+
+std::string_view TrimBlanks(std::string_view s) {
+  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  return s;
+}
+
+// A stored display text as a reader sees it: UTF-8 in reading order.
+std::string Reading(std::string_view stored) {
+  return Utf8FromCp862(VisualOrder(stored));
+}
+
+std::string Hex(std::uint8_t byte) {
+  char buffer[8];
+  std::snprintf(buffer, sizeof buffer, "0x%02X", byte);
+  return buffer;
+}
+
+// A count field that the game reads as 0 because it is no number ("12 ", "x"), not because it
+// says 0.
+bool UnreadableCount(std::string_view field) {
+  if (ReadWholeNumber(field) != 0) return false;
+  while (!field.empty() && field.front() == ' ') field.remove_prefix(1);
+  if (!field.empty() && (field.front() == '+' || field.front() == '-')) field.remove_prefix(1);
+  if (!field.empty() && field.front() == '$') field.remove_prefix(1);
+  return field.empty() || field.find_first_not_of('0') != std::string_view::npos;
+}
+
+// A topic header taken apart as the index reads it.
+struct TopicHeader {
+  bool has_mark = false;  // a second 0xFE ends the title
+  std::string title;
+  std::string count_field;
+};
+
+TopicHeader SplitTopicHeader(std::string_view line) {
+  TopicHeader header;
+  std::string_view rest = line.substr(1);
+  const auto p = rest.find(kHeaderMark);
+  std::size_t skip = kSkippedSix.size();
+  if (p != std::string_view::npos) {
+    header.has_mark = true;
+    header.title = std::string(rest.substr(0, p));
+    skip += p + 1;
+  }
+  header.count_field = std::string(rest.substr(std::min(skip, rest.size())));
+  return header;
+}
+
+// The title of a passage header, or nullopt when it has none of its own.
+std::optional<std::string> PassageHeaderTitle(std::string_view line) {
+  const auto c = line.find(kHeaderMark, 1);
+  if (c == std::string_view::npos) return std::nullopt;
+  return std::string(line.substr(c + 1));
+}
+
+struct TypeName {
+  int number;
+  const char* name;
+};
+constexpr TypeName kCompletionTypes[] = {
+    {LastLetter, "last letter of each word"},
+    {AlternateLetters, "every second letter"},
+    {InnerLetters, "inner letters"},
+    {AllButFirst, "all but the first letter"},
+    {AlternateWords, "every second word"},
+    {AllButLast, "all but the last letter"},
+    {SentenceOpeners, "all but sentence openers"},
+    {AllLetters, "all letters"},
+    {AllLettersBlank, "all letters, as blanks"},
+};
+
+bool HasHebrewLetter(std::string_view s) {
+  return std::any_of(s.begin(), s.end(), [](char c) { return U8(c) >= 0x80 && U8(c) <= 0x9A; });
+}
+
+// Loads passage `passage` of topic `topic` from the store with the game's own loader, hides its
+// letters by completion type `type` as the game would, and tells whether anything is hidden.
+bool HidesSomething(std::int16_t topic, std::int16_t passage, int type) {
+  LoadPassage(topic, passage);
+  SelectedCompletion = static_cast<std::int16_t>(type);
+  HidePassageLetters();
+  for (int i = 1; i <= PassageLineCount; ++i)
+    if (!(MaskedLines[i] == PassageLines[i].view())) return true;
+  return false;
+}
+
+class Checker {
+ public:
+  explicit Checker(CheckReport& report) : report_(report) {}
+
+  void Line(const StoredLine& line) {
+    CheckBytes(line);
+    const std::string_view bytes = line.bytes;
+    if (IsPassageLine(bytes)) {
+      EndPassage();
+      PassageHeader(line);
+    } else if (IsTopicLine(bytes)) {
+      EndPassage();
+      EndTopic();
+      TopicHeaderLine(line);
+    } else if (!TrimBlanks(bytes).empty() && TrimBlanks(bytes).front() == kHeaderMark) {
+      // The passage loader stops here, but the index does not count it as a header.
+      Fault(line.number, bytes.front() == ' '
+                             ? "a header with leading blanks: it ends the passage above, but the "
+                               "game does not read it as a header"
+                             : "a lone header mark: it ends the passage above, but is no header");
+      EndPassage();
+    } else {
+      TextLine(line);
+    }
+  }
+
+  void End() {
+    EndPassage();
+    EndTopic();
+  }
+
+ private:
+  void Fault(int line, std::string message) {
+    report_.faults.push_back({line, std::move(message)});
+  }
+
+  void CheckBytes(const StoredLine& line) {
+    if (line.length > kStoredLineMax)
+      Fault(line.number, "a line of " + std::to_string(line.length) +
+                             " characters: the game keeps only the first 255");
+    bool hidden_mark = false, control = false;
+    for (char c : line.bytes) {
+      if (U8(c) == 0x16 && !hidden_mark) {
+        hidden_mark = true;
+        Fault(line.number,
+              "the byte 0x16 (\u25AC) looks like a hidden letter that no key can fill");
+      } else if ((U8(c) < 0x20 || U8(c) == 0x7F) && U8(c) != 0x16 && !control) {
+        control = true;
+        Fault(line.number, "the control byte " + Hex(U8(c)) + " cannot be shown on the screen");
+      }
+    }
+  }
+
+  std::string TopicName() const {
+    return "topic " + std::to_string(topic_) + " \"" + Reading(topic_title_) + "\"";
+  }
+  std::string PassageName() const {
+    std::string name =
+        "passage " + std::to_string(passages_in_topic_) + " of topic " + std::to_string(topic_);
+    if (!passage_title_.empty()) name += " \"" + Reading(passage_title_) + "\"";
+    return name;
+  }
+
+  void TopicHeaderLine(const StoredLine& line) {
+    ++topic_;
+    ++report_.topics;
+    in_topic_ = true;
+    topic_line_ = line.number;
+    passages_in_topic_ = 0;
+    if (topic_ == kMaxTopics + 1)
+      Fault(line.number, "more than 20 topics: the game has room for only 20");
+    const TopicHeader header = SplitTopicHeader(line.bytes);
+    topic_title_ = header.title;
+    if (!header.has_mark) {
+      Fault(line.number,
+            "a topic header without a second header mark after its title: the "
+            "topic has no title");
+    } else if (TrimBlanks(header.title).empty()) {
+      Fault(line.number, "a topic without a title");
+    } else if (header.title.size() > kTitleMax) {
+      Fault(line.number, "a topic title of " + std::to_string(header.title.size()) +
+                             " characters: the game keeps only 40");
+    }
+    declared_ = ReadWholeNumber(header.count_field);
+    count_readable_ = !UnreadableCount(header.count_field);
+    if (!count_readable_) {
+      Fault(line.number, "the passage count \"" + Utf8FromCp862(header.count_field) +
+                             "\" is not a whole number, so the game reads 0");
+    } else if (declared_ > kMaxPassages || declared_ < 0) {
+      Fault(line.number, "a passage count of " + std::to_string(declared_) +
+                             ": a topic has room for 0 to 20 passages");
+    }
+  }
+
+  void EndTopic() {
+    if (!in_topic_) return;
+    in_topic_ = false;
+    if (count_readable_ && declared_ != passages_in_topic_)
+      Fault(topic_line_, TopicName() + " says " + std::to_string(declared_) + " passages, but " +
+                             std::to_string(passages_in_topic_) + " follow");
+  }
+
+  void PassageHeader(const StoredLine& line) {
+    ++report_.passages;
+    passage_line_ = line.number;
+    in_passage_ = true;
+    nonblank_ = 0;
+    const auto title = PassageHeaderTitle(line.bytes);
+    passage_title_ = title.value_or("");
+    if (!in_topic_) {
+      passages_in_topic_ = 1;
+      Fault(line.number, "a passage before the first topic header: the game never shows it");
+      return;
+    }
+    ++passages_in_topic_;
+    if (passages_in_topic_ == kMaxPassages + 1)
+      Fault(line.number, TopicName() + " has more than 20 passages");
+    if (title && title->size() > kTitleMax)
+      Fault(line.number, "a passage title of " + std::to_string(title->size()) +
+                             " characters: the game keeps only 40");
+  }
+
+  void TextLine(const StoredLine& line) {
+    if (!in_passage_) return;  // never read by the game
+    const std::string_view text = TrimBlanks(line.bytes);
+    if (text.empty()) return;
+    ++nonblank_;
+    ++report_.text_lines;
+    if (nonblank_ == kMaxPassageLines + 1)
+      Fault(line.number, PassageName() + " has more than 10 lines: the game loads only 10");
+    if (text.size() > kLineMax) {
+      Fault(line.number, "a line of " + std::to_string(text.size()) +
+                             " characters: the game keeps 60 and the play screen shows 40");
+    } else if (text.size() > kScreenWidth) {
+      Fault(line.number, "a line of " + std::to_string(text.size()) +
+                             " characters: the play screen shows only 40");
+    }
+  }
+
+  void EndPassage() {
+    if (!in_passage_) return;
+    in_passage_ = false;
+    if (nonblank_ == 0) {
+      Fault(passage_line_, PassageName() + " has no text");
+      return;
+    }
+    if (topic_ == 0) return;  // never shown, so never played
+    const auto topic = static_cast<std::int16_t>(topic_);
+    const auto passage = static_cast<std::int16_t>(passages_in_topic_);
+    LoadPassage(topic, passage);
+    bool letters = false;
+    for (int i = 1; i <= PassageLineCount; ++i)
+      letters = letters || HasHebrewLetter(PassageLines[i]);
+    if (!letters) {
+      Fault(passage_line_, PassageName() + " has no letter to hide");
+      return;
+    }
+    for (const auto& type : kCompletionTypes)
+      if (!HidesSomething(topic, passage, type.number))
+        Fault(passage_line_, PassageName() + ": completion type " + std::to_string(type.number) +
+                                 " (" + type.name + ") hides nothing");
+  }
+
+  CheckReport& report_;
+  int topic_ = 0;
+  bool in_topic_ = false;
+  int topic_line_ = 0;
+  std::string topic_title_;
+  int declared_ = 0;
+  bool count_readable_ = true;
+  int passages_in_topic_ = 0;
+  bool in_passage_ = false;
+  int passage_line_ = 0;
+  std::string passage_title_;
+  int nonblank_ = 0;
+};
+
+// One UTF-8 code point from the front of s, or nullopt when the bytes are not UTF-8.
+std::optional<char32_t> TakeCodePoint(std::string_view& s) {
+  const auto b0 = U8(s[0]);
+  std::size_t length = 0;
+  char32_t cp = 0;
+  if (b0 < 0x80) {
+    length = 1;
+    cp = b0;
+  } else if ((b0 & 0xE0) == 0xC0) {
+    length = 2;
+    cp = b0 & 0x1FU;
+  } else if ((b0 & 0xF0) == 0xE0) {
+    length = 3;
+    cp = b0 & 0x0FU;
+  } else if ((b0 & 0xF8) == 0xF0) {
+    length = 4;
+    cp = b0 & 0x07U;
+  } else {
+    return std::nullopt;
+  }
+  if (s.size() < length) return std::nullopt;
+  for (std::size_t i = 1; i < length; ++i) {
+    if ((U8(s[i]) & 0xC0) != 0x80) return std::nullopt;
+    cp = (cp << 6) | (U8(s[i]) & 0x3FU);
+  }
+  s.remove_prefix(length);
+  return cp;
+}
+
+std::string CodePointName(char32_t cp) {
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, "U+%04X", static_cast<unsigned>(cp));
+  std::string name = buffer;
+  if (cp >= 0x20) {
+    name += " \"";
+    AppendUtf8(name, cp);
+    name += "\"";
+  }
+  return name;
+}
+
+// UTF-8 to code page 862, with the reason when a character cannot be stored in a line.
+std::optional<std::string> ToCp862(std::string_view utf8, std::string& why) {
+  std::string out;
+  while (!utf8.empty()) {
+    const auto cp = TakeCodePoint(utf8);
+    if (!cp) {
+      why = "the line is not valid UTF-8";
+      return std::nullopt;
+    }
+    std::optional<std::uint8_t> byte;
+    if (*cp < 0x20) {
+      byte = static_cast<std::uint8_t>(*cp);  // tabs and the like: the check will name them
+    } else {
+      byte = Cp862FromUnicode(*cp);
+    }
+    if (!byte) {
+      why = "the character " + CodePointName(*cp) +
+            " is not in the game's character set (vowel points, curly quotes and long dashes "
+            "are not; use plain letters, ' \" and -)";
+      return std::nullopt;
+    }
+    if (*byte == 0x0D || *byte == 0x1A) {
+      why = "the character " + CodePointName(*cp) + " is the byte " + Hex(*byte) +
+            ", which would end the line or the file";
+      return std::nullopt;
+    }
+    out.push_back(static_cast<char>(*byte));
+  }
+  return out;
+}
+
+std::string TopicHeaderBytes(std::string_view stored_title, std::size_t count) {
+  return std::string(1, kHeaderMark) + std::string(stored_title) + kHeaderMark +
+         std::string(kSkippedSix) + std::to_string(count);
+}
+
+std::string PassageHeaderBytes(std::optional<std::string_view> stored_title) {
+  std::string line = "\xFEP";
+  if (stored_title) line += kHeaderMark + std::string(*stored_title);
+  return line;
+}
+
+// For each topic header, the number of passage headers that follow it before the next one.
+std::vector<std::size_t> ActualCounts(const std::vector<std::string>& lines) {
+  std::vector<std::size_t> counts(lines.size(), 0);
+  std::size_t topic = lines.size();
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (IsTopicLine(lines[i])) topic = i;
+    if (IsPassageLine(lines[i]) && topic < lines.size()) ++counts[topic];
+  }
+  return counts;
+}
+
+}  // namespace
+
+std::vector<StoredLine> SplitStoryLines(std::string_view file) {
+  if (const auto end = file.find(kCtrlZ); end != std::string_view::npos) file = file.substr(0, end);
+  std::vector<StoredLine> lines;
+  std::size_t i = 0;
+  while (i < file.size()) {
+    const auto cr = file.find('\r', i);
+    const std::size_t end = cr == std::string_view::npos ? file.size() : cr;
+    StoredLine line;
+    line.number = static_cast<int>(lines.size()) + 1;
+    line.length = end - i;
+    line.bytes = std::string(file.substr(i, std::min(line.length, kStoredLineMax)));
+    lines.push_back(std::move(line));
+    i = end;
+    if (i < file.size()) ++i;                                                     // the CR
+    if (i < file.size() && file[i] == '\n' && cr != std::string_view::npos) ++i;  // one LF after it
+  }
+  return lines;
+}
+
+std::string NotAStoryFile(std::string_view file) {
+  if (file.empty()) return "the file is empty";
+  if (file.find('\0') != std::string_view::npos)
+    return "it holds NUL bytes: a binary file, not a story file";
+  // Hebrew letters as UTF-8 (D7 90 to D7 AA) mean a source that has not been built yet.
+  for (std::size_t i = 0; i + 1 < file.size(); ++i)
+    if (U8(file[i]) == 0xD7 && U8(file[i + 1]) >= 0x90 && U8(file[i + 1]) <= 0xAA)
+      return "it is UTF-8 text, not a story file; build it first with \"zimrona-stories build\"";
+  const auto lines = SplitStoryLines(file);
+  if (std::none_of(lines.begin(), lines.end(),
+                   [](const StoredLine& l) { return IsTopicLine(l.bytes); }))
+    return "it has no topic header (a line that begins with the byte 0xFE), so it is not a story "
+           "file";
+  return {};
+}
+
+CheckReport CheckStoryLines(const std::vector<StoredLine>& lines) {
+  // The game's own store and loader give the passages that the hiding is tried on.
+  std::string contents;
+  for (const auto& line : lines) contents += line.bytes + "\r\n";
+  StoreStoryText(contents);
+  CheckReport report;
+  report.file_lines = static_cast<int>(lines.size());
+  Checker checker(report);
+  for (const auto& line : lines) {
+    if (line.number == kMaxStoryLines + 1)
+      report.faults.push_back(
+          {line.number, "more than 1500 lines: the game stores only the first 1500"});
+    checker.Line(line);
+  }
+  checker.End();
+  std::stable_sort(report.faults.begin(), report.faults.end(),
+                   [](const Finding& a, const Finding& b) { return a.line < b.line; });
+  return report;
+}
+
+std::string CheckSummary(const CheckReport& report) {
+  return std::to_string(report.topics) + " topics, " + std::to_string(report.passages) +
+         " passages, " + std::to_string(report.text_lines) + " text lines in " +
+         std::to_string(report.file_lines) + " lines";
+}
+
+BuildResult BuildStoryFile(std::string_view source) {
+  BuildResult result;
+  if (source.substr(0, 3) == "\xEF\xBB\xBF") source.remove_prefix(3);
+  std::vector<std::string> lines;
+  std::vector<bool> counted;  // topic headers whose count is filled in below
+  int number = 0;
+  auto error = [&](std::string message) { result.errors.push_back({number, std::move(message)}); };
+  auto add = [&](std::string bytes, bool count_me) {
+    lines.push_back(std::move(bytes));
+    counted.push_back(count_me);
+    result.source_lines.push_back(number);
+  };
+  while (!source.empty()) {
+    ++number;
+    const auto lf = source.find('\n');
+    std::string_view line = source.substr(0, lf);
+    source.remove_prefix(lf == std::string_view::npos ? source.size() : lf + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (!line.empty() && line.front() == '#') continue;
+    std::string why;
+    if (!line.empty() && line.front() == '@') {
+      const auto space = line.find(' ');
+      const std::string_view marker = line.substr(0, space);
+      const std::string_view rest =
+          space == std::string_view::npos ? std::string_view{} : line.substr(space + 1);
+      if (marker == "@raw") {
+        auto bytes = ToCp862(rest, why);
+        if (!bytes) {
+          error(why);
+          continue;
+        }
+        add(std::move(*bytes), false);
+        continue;
+      }
+      if (marker != "@topic" && marker != "@passage") {
+        error("unknown marker \"" + std::string(marker) +
+              "\": use @topic, @passage or @raw, and \\@ for a text line that begins with @");
+        continue;
+      }
+      const std::string_view title = TrimBlanks(rest);
+      auto stored = ToCp862(title, why);
+      if (!stored) {
+        error(why);
+        continue;
+      }
+      if (stored->find(kHeaderMark) != std::string::npos) {
+        error("a title cannot hold the header mark \u25A0");
+        continue;
+      }
+      const std::string visual = VisualOrder(*stored);
+      if (marker == "@topic") {
+        if (title.empty()) {
+          error("a topic needs a title: @topic TITLE");
+          continue;
+        }
+        add(visual, true);  // the header is made once its passages are counted
+      } else {
+        add(PassageHeaderBytes(title.empty() ? std::nullopt
+                                             : std::optional<std::string_view>(visual)),
+            false);
+      }
+      continue;
+    }
+    if (!line.empty() && line.front() == '\\') line.remove_prefix(1);
+    auto stored = ToCp862(line, why);
+    if (!stored) {
+      error(why);
+      continue;
+    }
+    std::string visual = VisualOrder(*stored);
+    const std::string_view trimmed = TrimBlanks(visual);
+    if (!trimmed.empty() && trimmed.front() == kHeaderMark) {
+      error("a text line that ends with \u25A0 would be read as a header; use @topic or @passage");
+      continue;
+    }
+    add(std::move(visual), false);
+  }
+  // Topic headers carry the number of their passages; make them now that all lines are known.
+  std::vector<std::string> probe = lines;
+  for (std::size_t i = 0; i < probe.size(); ++i)
+    if (counted[i]) probe[i] = TopicHeaderBytes(lines[i], 0);
+  const auto counts = ActualCounts(probe);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (counted[i]) lines[i] = TopicHeaderBytes(lines[i], counts[i]);
+    result.bytes += lines[i];
+    result.bytes += "\r\n";
+  }
+  return result;
+}
+
+std::string DumpStoryFile(const std::vector<StoredLine>& lines) {
+  std::vector<std::string> bytes;
+  for (const auto& line : lines) bytes.push_back(line.bytes);
+  const auto counts = ActualCounts(bytes);
+  std::string out;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const std::string& line = bytes[i];
+    std::string source;
+    if (IsTopicLine(line)) {
+      const TopicHeader header = SplitTopicHeader(line);
+      const std::string title = Reading(header.title);
+      source = "@topic " + title;
+      if (TrimBlanks(title) != title || header.title.empty() ||
+          TopicHeaderBytes(header.title, counts[i]) != line)
+        source.clear();
+    } else if (IsPassageLine(line)) {
+      const auto title = PassageHeaderTitle(line);
+      if (!title) {
+        source = line == "\xFEP" ? "@passage" : "";
+      } else {
+        const std::string reading = Reading(*title);
+        if (!title->empty() && TrimBlanks(reading) == reading && PassageHeaderBytes(*title) == line)
+          source = "@passage " + reading;
+      }
+    } else {
+      const std::string reading = Reading(line);
+      const bool escape = !reading.empty() && (reading.front() == '@' || reading.front() == '#' ||
+                                               reading.front() == '\\');
+      std::string why;
+      const auto back = ToCp862(reading, why);
+      const std::string_view trimmed = TrimBlanks(line);
+      if (back && VisualOrder(*back) == line && (trimmed.empty() || trimmed.front() != kHeaderMark))
+        source = (escape ? "\\" : "") + reading;
+      if (!source.empty() || line.empty()) {
+        out += source + "\n";
+        continue;
+      }
+    }
+    // What the simple forms cannot say exactly is written byte for byte.
+    if (source.empty()) source = "@raw " + Utf8FromCp862(line);
+    out += source + "\n";
+  }
+  return out;
+}
+
+std::vector<StoryTopic> StoryTitles(const std::vector<StoredLine>& lines) {
+  std::vector<StoryTopic> topics;
+  for (const auto& line : lines) {
+    if (IsTopicLine(line.bytes)) {
+      topics.push_back({Reading(SplitTopicHeader(line.bytes).title), {}});
+    } else if (IsPassageLine(line.bytes) && !topics.empty()) {
+      topics.back().passages.push_back(Reading(PassageHeaderTitle(line.bytes).value_or("")));
+    }
+  }
+  return topics;
+}

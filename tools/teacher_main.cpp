@@ -1,0 +1,177 @@
+// zimrona-teacher: writes and shows teacher.def, the file of choices that a teacher takes away
+// from the pupils.
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "story_file.h"
+#include "teacher_file.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kExitUsage = 2;
+
+void Usage() {
+  std::cerr << "usage: zimrona-teacher set [TEACHER.DEF] (--disable|--enable) WHAT ...\n"
+               "       zimrona-teacher show [TEACHER.DEF] [--stories STORIES.DAT]\n"
+               "WHAT is topic:T, passage:T/P, completion:C or guesses:G\n";
+}
+
+bool ReadFile(const std::string& path, std::string& contents) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  contents.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad();
+}
+
+// The game opens the file for reading and writing outside network mode, so a file without any
+// write permission counts as absent there.
+bool WriteProtected(const std::string& path) {
+  std::error_code error;
+  const auto perms = fs::status(path, error).permissions();
+  if (error) return false;
+  const auto write = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+  return (perms & write) == fs::perms::none;
+}
+
+// Writes beside the file and renames over it, so a failed write never leaves half a block.
+bool WriteFileSafely(const std::string& path, const std::string& contents) {
+  const std::string temporary = path + ".new";
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    out << contents;
+    out.close();
+    if (!out) return false;
+  }
+  std::error_code error;
+  if (fs::exists(path, error))
+    fs::permissions(temporary, fs::status(path, error).permissions(), error);
+  fs::rename(temporary, path, error);
+  if (error) fs::remove(temporary, error);
+  return !error;
+}
+
+int Set(const std::vector<std::string>& args) {
+  std::string path;
+  std::vector<TeacherChange> changes;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    std::string_view arg = args[i];
+    if (arg == "--disable" || arg == "--enable") {
+      if (i + 1 == args.size()) {
+        Usage();
+        return kExitUsage;
+      }
+      std::string error;
+      const auto change = ParseTeacherChange(arg == "--disable", args[++i], error);
+      if (!change) {
+        std::cerr << "zimrona-teacher: " << error << "; nothing written\n";
+        return kExitUsage;
+      }
+      changes.push_back(*change);
+    } else if (path.empty() && !arg.starts_with("-")) {
+      path = args[i];
+    } else {
+      Usage();
+      return kExitUsage;
+    }
+  }
+  if (path.empty()) path = "teacher.def";
+  std::string bytes;
+  std::error_code error;
+  if (fs::exists(path, error)) {
+    if (!ReadFile(path, bytes)) {
+      std::cerr << "zimrona-teacher: cannot read " << path << "; nothing written\n";
+      return kExitUsage;
+    }
+    if (!TeacherBlockFromBytes(bytes)) {
+      std::cerr << "zimrona-teacher: " << path << " has " << bytes.size()
+                << " bytes, not a teacher file of 738; nothing written\n";
+      return kExitUsage;
+    }
+  }
+  // A new file starts with nothing disabled and its first two bytes 0.
+  TeacherSettingsBlock block = TeacherBlockFromBytes(bytes).value_or(TeacherSettingsBlock{});
+  for (const auto& change : changes) ApplyTeacherChange(block, change);
+  if (!WriteFileSafely(path, TeacherBytesWithBlock(bytes, block))) {
+    std::cerr << "zimrona-teacher: cannot write " << path << "\n";
+    return kExitUsage;
+  }
+  return 0;
+}
+
+int Show(const std::vector<std::string>& args) {
+  std::string path, stories_path;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--stories" && i + 1 < args.size()) {
+      stories_path = args[++i];
+    } else if (path.empty() && !args[i].starts_with("-")) {
+      path = args[i];
+    } else {
+      Usage();
+      return kExitUsage;
+    }
+  }
+  if (path.empty()) path = "teacher.def";
+  std::vector<StoryTopic> topics;
+  if (!stories_path.empty()) {
+    std::string contents;
+    if (!ReadFile(stories_path, contents)) {
+      std::cerr << "zimrona-teacher: cannot read " << stories_path << "\n";
+      return kExitUsage;
+    }
+    if (const std::string why = NotAStoryFile(contents); !why.empty()) {
+      std::cerr << "zimrona-teacher: " << stories_path << ": " << why << "\n";
+      return kExitUsage;
+    }
+    topics = StoryTitles(SplitStoryLines(contents));
+  }
+  std::string bytes;
+  std::error_code error;
+  if (!fs::exists(path, error)) {
+    std::cout << path << ": no such file, so nothing is disabled.\n";
+    return 0;
+  }
+  if (!ReadFile(path, bytes)) {
+    std::cerr << "zimrona-teacher: cannot read " << path << "\n";
+    return kExitUsage;
+  }
+  const auto block = TeacherBlockFromBytes(bytes);
+  if (!block) {
+    std::cout << path << ": " << bytes.size()
+              << " bytes, shorter than 738: the game stops at start with a read error (I/O "
+                 "error 100).\n";
+    return 1;
+  }
+  std::cout << path << ": " << bytes.size() << " bytes"
+            << (bytes.size() > static_cast<std::size_t>(kTeacherFileBytes)
+                    ? "; the game reads only the first 738"
+                    : "")
+            << "\n";
+  if (WriteProtected(path))
+    std::cout << "Note: the file is read-only. Outside network mode the game opens it for "
+                 "reading and writing, so there it counts as absent and nothing is disabled.\n";
+  std::cout << DescribeTeacherSettings(*block, stories_path.empty() ? nullptr : &topics);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    Usage();
+    return kExitUsage;
+  }
+  const std::string_view command = argv[1];
+  const std::vector<std::string> args(argv + 2, argv + argc);
+  if (command == "set") return Set(args);
+  if (command == "show") return Show(args);
+  Usage();
+  return kExitUsage;
+}
