@@ -107,6 +107,8 @@ const NumberSet SentenceEnd{{0, 0, 0, 0, 0x02, 0x40, 0, 0x80}};
 LineText MaskedLines[MaxPassageLines + 1];
 
 void HidePassageLetters() {
+  // The board is built afresh for every passage; nothing of the one before may show through.
+  ResetBoard();
   const int count = PassageLineCount < 0                 ? 0
                     : PassageLineCount > MaxPassageLines ? MaxPassageLines
                                                          : PassageLineCount;
