@@ -325,3 +325,24 @@ TEST_F(HelpTest, ASinglePageWaitsForItsOwnLeavingKey) {
 }
 
 }  // namespace
+
+namespace {
+
+// The help never asks for a page outside 1 to 6; such a page draws nothing and reads no key,
+// rather than reading past the page table.
+TEST_F(HelpTest, APageOutsideTheHelpDrawsNothing) {
+  for (int page : {0, 7, -1}) {
+    SCOPED_TRACE("page " + std::to_string(page));
+    SetTextMode(3);
+    screen_.console().AddKeys("\x1b");
+    LastKey = 0;
+    static int asked;
+    asked = page;
+    ASSERT_EQ(RunWithExitChain([] { ShowHelpPage(asked); }), 0);
+    EXPECT_EQ(LastKey, 0);
+    EXPECT_TRUE(screen_.console().ShotsAtKeys().empty());
+    EXPECT_EQ(ScreenRow(2), std::string(80, ' '));
+  }
+}
+
+}  // namespace
