@@ -61,7 +61,8 @@ void RunSettingsScreen() {
     if (LastKey == KeyUp) --line;
     if (line == 5) line = 1;
     if (line == 0) line = 4;
-    if (LastKey == KeyEsc && !AskQuit()) LastKey = 0;
+    // The question leaves its answer in LastKey; the caller is told only "leave" or "stay".
+    if (LastKey == KeyEsc) LastKey = AskQuit() ? KeyEsc : 0;
     if (StartRequested(LastKey) || LastKey == KeyEsc) return;
   }
 }
