@@ -184,3 +184,45 @@ TEST(StartupTest, TheQuitQuestionAnsweredNoStaysOnTheSettingsScreen) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MainLoopTest, PlayingAgainReturnsToTheSettingsScreenWithTheSameSelections) {
+  TempFolder folder;
+  folder.Write("stories.dat", TwoTopics());
+  // Completion type 1 hides two letters of the first passage; one guess each fills them in.
+  HeadlessConsole console;
+  console.AddPause(kSettle);
+  console.AddKey('v');  // start
+  console.AddKeys("tt");
+  console.AddKey('f');  // play again: yes
+  Quit(console);
+  const GameRun run = RunGame(console, folder.path());
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_TRUE(console.ScriptDone());
+  ASSERT_EQ(run.shots.size(), 6U);
+  EXPECT_EQ(run.shots[1].columns, 40);  // play
+  EXPECT_EQ(run.shots[3].columns, 40);  // the replay question over the finished passage
+  EXPECT_EQ(run.shots[4].columns, 80);  // the settings screen again
+  EXPECT_EQ(run.topic, 1);
+  EXPECT_EQ(run.passage, 1);
+  EXPECT_EQ(run.completion, 1);
+  EXPECT_EQ(run.guesses, 1);
+}
+
+TEST(MainLoopTest, NoToTheReplayQuestionEndsInTheBlank80ColumnScreen) {
+  TempFolder folder;
+  folder.Write("stories.dat", TwoTopics());
+  HeadlessConsole console;
+  console.AddPause(kSettle);
+  console.AddKey('v');
+  console.AddKeys("tt");
+  console.AddKey('k');  // no
+  const GameRun run = RunGame(console, folder.path());
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_TRUE(console.ScriptDone());
+  EXPECT_EQ(run.last.columns, 80);
+  for (int row = 1; row <= 25; ++row) EXPECT_EQ(run.last.Row(row), std::string(80, ' ')) << row;
+}
+
+}  // namespace
