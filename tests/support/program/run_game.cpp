@@ -10,6 +10,7 @@
 #include "platform/console_backend.h"
 #include "platform/environment.h"
 #include "platform/exit_chain.h"
+#include "platform/pc_timer.h"
 #include "shell/game_state.h"
 #include "shell/program.h"
 #include "ui/visual_order.h"
@@ -25,6 +26,9 @@ GameRun RunGame(HeadlessConsole& console, const std::string& folder,
   SetConsoleBackend(&console);
   SetEnvironmentBlock(block.data());
   ResetAllRooms();
+  // The tune player's ticks follow the console's virtual clock.
+  UseManualTimer();
+  console.SetTimeListener([](long long now_ms) { AdvanceManualTimerTo(now_ms); });
   std::filesystem::current_path(folder);
 
   GameRun run;
@@ -39,7 +43,9 @@ GameRun RunGame(HeadlessConsole& console, const std::string& folder,
   run.sound_on = SoundOn;
 
   std::filesystem::current_path(previous_folder);
+  console.SetTimeListener(nullptr);
   ResetAllRooms();
+  UseManualTimer();
   SetEnvironmentBlock(nullptr);
   SetConsoleBackend(previous_backend);
   return run;
