@@ -19,26 +19,33 @@
 // makes while it loads.
 namespace {
 std::atomic<long> g_allocations{0};
-}
-void* operator new(std::size_t size) {
+// Out of line, so that the compiler never sees a free() meeting a new at a call site.
+[[gnu::noinline]] void* CountedAllocation(std::size_t size) {
   ++g_allocations;
   if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
   throw std::bad_alloc();
 }
+[[gnu::noinline]] void CountedRelease(void* p) noexcept {
+  std::free(p);
+}
+}  // namespace
+void* operator new(std::size_t size) {
+  return CountedAllocation(size);
+}
 void* operator new[](std::size_t size) {
-  return operator new(size);
+  return CountedAllocation(size);
 }
 void operator delete(void* p) noexcept {
-  std::free(p);
+  CountedRelease(p);
 }
 void operator delete[](void* p) noexcept {
-  std::free(p);
+  CountedRelease(p);
 }
 void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
+  CountedRelease(p);
 }
 void operator delete[](void* p, std::size_t) noexcept {
-  std::free(p);
+  CountedRelease(p);
 }
 
 namespace {
