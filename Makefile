@@ -7,7 +7,10 @@ JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX     ?= /usr/local
 CMAKE_FLAGS ?=
 
-.PHONY: all build deps play test test-fast test-asan install clean
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS = story number teacher music keys
+
+.PHONY: all build deps play test test-fast test-asan fuzz fuzz-build fuzz-short install clean
 
 all: build
 
@@ -34,9 +37,37 @@ test-asan: $(ASAN_BUILD)/CMakeCache.txt
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j $(JOBS)
 
+$(FUZZ_BUILD)/CMakeCache.txt:
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DZIMRONA_FUZZ=ON -DZIMRONA_TESTS=OFF -DZIMRONA_BENCH=OFF $(CMAKE_FLAGS)
+
+fuzz-build: $(FUZZ_BUILD)/CMakeCache.txt
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $(addsuffix _fuzz,$(FUZZ_TARGETS))
+
+# Each fuzzer runs FUZZ_SECONDS on a scratch copy of its seed corpus, all at once; any crash or
+# sanitizer report fails the run and leaves the input in $(FUZZ_BUILD)/crashes.
+fuzz: fuzz-build
+	@mkdir -p $(FUZZ_BUILD)/crashes
+	@pids=""; for t in $(FUZZ_TARGETS); do \
+	  mkdir -p $(FUZZ_BUILD)/corpus/$$t; \
+	  ASAN_OPTIONS=detect_leaks=1 $(FUZZ_BUILD)/fuzz/$${t}_fuzz -max_total_time=$(FUZZ_SECONDS) \
+	    -timeout=10 -rss_limit_mb=2048 -artifact_prefix=$(FUZZ_BUILD)/crashes/$$t- \
+	    -print_final_stats=1 $(FUZZ_BUILD)/corpus/$$t fuzz/corpus/$$t \
+	    > $(FUZZ_BUILD)/$$t.log 2>&1 & pids="$$pids $$!"; \
+	done; status=0; for p in $$pids; do wait $$p || status=1; done; \
+	for t in $(FUZZ_TARGETS); do \
+	  printf '%-8s %s\n' $$t "$$(grep -E '^stat::number_of_executed_units' $(FUZZ_BUILD)/$$t.log | sed 's/.*: */runs: /')"; \
+	done; \
+	if [ $$status != 0 ]; then grep -l -E 'ERROR|crash|deadly' $(FUZZ_BUILD)/*.log; echo "fuzzing found a fault"; fi; \
+	exit $$status
+
+fuzz-short:
+	$(MAKE) fuzz FUZZ_SECONDS=30
+
 test: deps
 	$(MAKE) test-fast
 	$(MAKE) test-asan
+	$(MAKE) fuzz-short
 
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
