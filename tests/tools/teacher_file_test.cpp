@@ -1,0 +1,194 @@
+#include "teacher_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "shell/game_state.h"
+
+namespace {
+
+std::string ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TeacherSettingsBlock Apply(TeacherSettingsBlock block, bool disable, const char* what) {
+  std::string error;
+  const auto change = ParseTeacherChange(disable, what, error);
+  EXPECT_TRUE(change.has_value()) << what << ": " << error;
+  if (change) ApplyTeacherChange(block, *change);
+  return block;
+}
+
+std::string Bytes(const TeacherSettingsBlock& block) {
+  return TeacherBytesWithBlock("", block);
+}
+
+TEST(TeacherChange, DisablingSetsOneBitAtTheGamesOffset) {
+  struct Case {
+    const char* what;
+    std::size_t offset;
+    unsigned char byte;
+  };
+  // Offsets by hand: topics at 2, topic t's passages at 2 + 32 t, completions at 674, guesses
+  // at 706; member k is bit k mod 8 of byte k div 8.
+  const Case cases[] = {
+      {"topic:1", 2, 0x02},        {"topic:20", 4, 0x10},        {"passage:1/1", 34, 0x02},
+      {"passage:2/5", 66, 0x20},   {"passage:20/20", 644, 0x10}, {"completion:1", 674, 0x02},
+      {"completion:9", 675, 0x02}, {"guesses:5", 706, 0x20},
+  };
+  for (const auto& c : cases) {
+    std::string expected(kTeacherFileBytes, '\0');
+    expected[c.offset] = static_cast<char>(c.byte);
+    EXPECT_EQ(Bytes(Apply(TeacherSettingsBlock{}, true, c.what)), expected) << c.what;
+  }
+}
+
+TEST(TeacherChange, EnablingClearsOnlyItsBitAndKeepsTheRestOfTheFile) {
+  const std::string full(kTeacherFileBytes + 10, '\xFF');
+  const auto block = TeacherBlockFromBytes(full);
+  ASSERT_TRUE(block.has_value());
+  std::string expected = full;
+  expected[66] = '\xDF';
+  EXPECT_EQ(TeacherBytesWithBlock(full, Apply(*block, false, "passage:2/5")), expected);
+}
+
+TEST(TeacherChange, RefusesWhatIsOutOfRange) {
+  const char* const cases[] = {
+      "topic:0",       "topic:21",    "topic:",       "topic:1x",   "topic:-1",
+      "passage:3",     "passage:0/1", "passage:1/21", "passage:1/", "completion:0",
+      "completion:10", "guesses:0",   "guesses:6",    "colour:1",   ""};
+  for (const char* what : cases) {
+    std::string error;
+    EXPECT_FALSE(ParseTeacherChange(true, what, error).has_value()) << what;
+    EXPECT_NE(error.find("\"" + std::string(what) + "\""), std::string::npos) << error;
+  }
+}
+
+TEST(TeacherBlock, AShortFileIsNoBlock) {
+  EXPECT_FALSE(TeacherBlockFromBytes(std::string(kTeacherFileBytes - 1, '\0')).has_value());
+  EXPECT_TRUE(TeacherBlockFromBytes(std::string(kTeacherFileBytes, '\0')).has_value());
+}
+
+TEST(PupilCanStart, TellsWhatStopsAGame) {
+  const std::vector<StoryTopic> two_topics = {{"א", {"1", "2"}}, {"ב", {"1"}}};
+  struct Case {
+    const char* name;
+    std::vector<const char*> disabled;
+    bool with_stories;
+    const char* why;  // empty when a game can start
+  };
+  const Case cases[] = {
+      {"nothing disabled", {}, true, ""},
+      {"every completion type",
+       {"completion:1", "completion:2", "completion:3", "completion:4", "completion:5",
+        "completion:6", "completion:7", "completion:8", "completion:9"},
+       true,
+       "completion"},
+      {"every guess count",
+       {"guesses:1", "guesses:2", "guesses:3", "guesses:4", "guesses:5"},
+       true,
+       "guess"},
+      {"both topics of the file", {"topic:1", "topic:2"}, true, "ERROR!"},
+      {"every passage of the open topic", {"topic:1", "passage:2/1"}, true, "passage"},
+      {"one passage left", {"topic:1", "passage:2/2"}, true, ""},
+      {"both topics, without a story file", {"topic:1", "topic:2"}, false, ""},
+  };
+  for (const auto& c : cases) {
+    TeacherSettingsBlock block{};
+    for (const char* what : c.disabled) block = Apply(block, true, what);
+    std::string why;
+    const bool can = PupilCanStart(block, c.with_stories ? &two_topics : nullptr, why);
+    EXPECT_EQ(can, *c.why == '\0') << c.name << ": " << why;
+    EXPECT_NE(why.find(c.why), std::string::npos) << c.name << ": " << why;
+  }
+}
+
+TEST(DescribeTeacherSettings, NamesTheDisabledChoicesByTitle) {
+  const std::vector<StoryTopic> topics = {{"טבע", {"הדבורה", ""}}, {"מדע", {"המחשב"}}};
+  TeacherSettingsBlock block{};
+  for (const char* what : {"topic:2", "passage:1/1", "passage:1/2", "completion:7"})
+    block = Apply(block, true, what);
+  EXPECT_EQ(DescribeTeacherSettings(block, &topics),
+            "Disabled topics: 2 \"מדע\"\n"
+            "Disabled passages:\n"
+            "  topic 1 \"טבע\": 1 \"הדבורה\", 2\n"
+            "Disabled completion types: 7 (all but sentence openers)\n"
+            "Disabled guess counts: none\n"
+            "A pupil cannot start a game: every passage of the open topics is disabled.\n");
+}
+
+class TeacherTool : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = std::filesystem::temp_directory_path() /
+              ("zimrona-teacher-test-" +
+               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    std::filesystem::remove_all(folder_);
+    std::filesystem::create_directories(folder_);
+    path_ = (folder_ / "teacher.def").string();
+  }
+  void TearDown() override { std::filesystem::remove_all(folder_); }
+
+  int Run(const std::string& arguments) {
+    const int status =
+        std::system((ZIMRONA_TEACHER_TOOL " " + arguments + " >/dev/null 2>&1").c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  std::filesystem::path folder_;
+  std::string path_;
+};
+
+TEST_F(TeacherTool, WritesTheBytesATestBuildsByHand) {
+  ASSERT_EQ(Run("set " + path_ + " --disable topic:3 --disable passage:2/5 --disable " +
+                "completion:9 --disable guesses:1 --disable topic:4 --enable topic:4"),
+            0);
+  std::string expected(kTeacherFileBytes, '\0');
+  expected[2] = 0x08;
+  expected[66] = 0x20;
+  expected[675] = 0x02;
+  expected[706] = 0x02;
+  EXPECT_EQ(ReadBytes(path_), expected);
+  // A second run changes only what it names.
+  ASSERT_EQ(Run("set " + path_ + " --enable topic:3"), 0);
+  expected[2] = 0;
+  EXPECT_EQ(ReadBytes(path_), expected);
+}
+
+TEST_F(TeacherTool, WritesNothingWhenAChangeIsRefused) {
+  EXPECT_NE(Run("set " + path_ + " --disable topic:3 --disable guesses:6"), 0);
+  EXPECT_FALSE(std::filesystem::exists(path_));
+  std::ofstream(path_, std::ios::binary) << std::string(100, '\x01');
+  EXPECT_NE(Run("set " + path_ + " --disable topic:3"), 0);
+  EXPECT_EQ(ReadBytes(path_), std::string(100, '\x01'));
+  EXPECT_NE(Run("show " + path_), 0);
+}
+
+TEST_F(TeacherTool, TheGameHonoursTheFileItWrote) {
+  ASSERT_EQ(Run("set " + path_ + " --disable topic:1 --disable passage:2/1 --disable " +
+                "passage:2/2 --disable completion:8"),
+            0);
+  EXPECT_EQ(Run("show " + path_ + " --stories " ZIMRONA_SOURCE_DIR "/data/stories.dat"), 0);
+  TeacherFilePath = path_;
+  FileOpenMode = 2;
+  LoadTeacherSettings();
+  EXPECT_TRUE(TeacherFilePresent);
+  EXPECT_TRUE(DisabledTopics.Contains(1));
+  EXPECT_FALSE(DisabledTopics.Contains(2));
+  EXPECT_TRUE(DisabledPassages[2].Contains(1));
+  EXPECT_TRUE(DisabledPassages[2].Contains(2));
+  EXPECT_FALSE(DisabledPassages[2].Contains(3));
+  EXPECT_TRUE(DisabledCompletions.Contains(8));
+  EXPECT_TRUE(DisabledGuesses.Empty());
+  ResetTeacherSettings();
+  ResetGameState();
+}
+
+}  // namespace
