@@ -6,7 +6,11 @@
 #include <cstring>
 #include <vector>
 
+#include "music/music_string.h"
+#include "music/tune_player.h"
 #include "platform/exit_chain.h"
+#include "platform/pc_speaker.h"
+#include "platform/pc_timer.h"
 #include "play_fixture.h"
 
 namespace {
@@ -139,6 +143,71 @@ TEST_F(EndDialogTest, ReplayQuestionWaitsForYesOrNo) {
     EXPECT_EQ(shot.Attribute(2, 24), 0x0F);
     EXPECT_EQ(Screen(), before) << "every cell as it was";
   }
+}
+
+// The speaker carries a tone; the tune player keeps it open on an inaudible divisor between notes.
+bool Audible(SpeakerState state) {
+  return state.gate && state.divisor != kSilentDivisor;
+}
+
+// The times at which the speaker starts to sound.
+class SoundTimes : public SpeakerSink {
+ public:
+  SoundTimes() { SetSpeakerSink(this); }
+  ~SoundTimes() override { SetSpeakerSink(nullptr); }
+  SoundTimes(const SoundTimes&) = delete;
+  SoundTimes& operator=(const SoundTimes&) = delete;
+  void SpeakerChanged(SpeakerState state) override {
+    if (Audible(state) && !audible_) starts.push_back(ManualTimerNowMs());
+    audible_ = Audible(state);
+  }
+  std::vector<long long> starts;
+
+ private:
+  bool audible_ = false;
+};
+
+TEST_F(EndDialogTest, ReplayTunePlaysWhileTheQuestionWaits) {
+  struct Case {
+    bool sound_on;
+    bool f9_after_a_second;
+    bool heard_in_first_second;
+    bool heard_in_second_second;
+  };
+  const Case cases[] = {
+      {true, false, true, true},
+      {false, false, false, false},  // muted by the last key of play
+      {false, true, false, true},    // F9 makes it audible from then on
+      {true, true, true, false},
+  };
+  for (const Case& c : cases) {
+    UseManualTimer();
+    ResetTunePlayer();
+    keys().SetTimeListener(AdvanceManualTimerTo);
+    SoundOn = c.sound_on;
+    if (!SoundOn) PauseTune();
+    const long long start = keys().NowMs();
+    AdvanceManualTimerTo(start);  // the timer's clock follows the console's
+    keys().AddPause(1000);
+    if (c.f9_after_a_second) keys().AddExtendedKey(kScanF9);
+    keys().AddPause(1000);
+    keys().AddKeys("K");
+    SoundTimes sound;
+    EXPECT_FALSE(AskReplay());
+    bool first = false;
+    bool second = false;
+    for (long long t : sound.starts) {
+      if (t - start < 1000) first = true;
+      if (t - start > 1000 && t - start < 2000) second = true;
+    }
+    EXPECT_EQ(first, c.heard_in_first_second) << c.sound_on << c.f9_after_a_second;
+    EXPECT_EQ(second, c.heard_in_second_second) << c.sound_on << c.f9_after_a_second;
+    EXPECT_FALSE(Audible(CurrentSpeakerState())) << "stopped before it returns";
+    EXPECT_EQ(TimerChannel0Divisor(), 0) << "the timer is given back";
+    keys().SetTimeListener(nullptr);
+  }
+  UseManualTimer();
+  ResetTunePlayer();
 }
 
 }  // namespace
