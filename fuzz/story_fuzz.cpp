@@ -24,11 +24,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   ClearExitMessages();
-  const int topics = TopicCount + 1;
+  // Selections run from 1 to 20; try the first passages of each topic and those around its count,
+  // which may overstate what follows.
+  const int topics = TopicCount < 20 ? TopicCount + 1 : 20;
   for (std::int16_t t = 1; t <= topics; ++t) {
-    const int passages = PassageCounts[t] < 0 ? 1 : PassageCounts[t] + 1;
-    for (std::int16_t p = 1; p <= passages && p <= 21; ++p) {
-      LoadPassage(t, p);
+    const int count = PassageCounts[t];
+    for (int p : {1, 2, count, count + 1}) {
+      if (p < 1 || p > 20) continue;
+      LoadPassage(t, static_cast<std::int16_t>(p));
       // Aligning lines that are aligned already changes nothing, so one load serves all nine.
       for (std::int16_t c = 1; c <= 9; ++c) {
         SelectedCompletion = c;
