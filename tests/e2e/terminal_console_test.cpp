@@ -1,0 +1,268 @@
+// The terminal console seen from outside: the probe program in a pseudo-terminal.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "e2e/pty_terminal.h"
+
+namespace {
+
+constexpr const char* kHebrew = "אבגדהוזחטיךכלםמןנסעףפץצקרשת";
+
+class ProbeTest : public ::testing::Test {
+ protected:
+  void Start(PtyOptions options = {}) {
+    options.binary = ZIMRONA_PROBE;
+    terminal_ = std::make_unique<PtyTerminal>(options);
+    ASSERT_TRUE(terminal_->WaitForText("probe ready")) << terminal_->RowText(25);
+    terminal_->WaitQuiet(50);
+  }
+  // The terminal as it was before the program, at whatever end.
+  void ExpectHandedBack() {
+    EXPECT_FALSE(terminal_->AlternateScreen());
+    EXPECT_TRUE(terminal_->CursorVisible());
+    EXPECT_TRUE(terminal_->CursorShapeRestored());
+    EXPECT_TRUE(terminal_->BidiSwitchedOff());
+    EXPECT_TRUE(terminal_->BidiRestored());
+    EXPECT_TRUE(terminal_->ModesRestored());
+  }
+  PtyTerminal& t() { return *terminal_; }
+  std::unique_ptr<PtyTerminal> terminal_;
+};
+
+TEST_F(ProbeTest, CellsShowTheirGlyphsColoursAndCursor) {
+  Start();
+  EXPECT_EQ(t().RowText(1, 1, 27), kHebrew);
+  EXPECT_EQ(t().RowText(2, 1, 8), "╔═╗┌─┐▬■");
+  EXPECT_EQ(t().RowText(2, 11, 43), " ☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼⌂");
+  // A story line full of escape sequences neither clears, moves nor retitles: glyphs only.
+  EXPECT_EQ(t().RowText(5, 1, 25), "←[2J←[H←]0;title•←[31mred");
+  EXPECT_EQ(t().Output().find("title\x07"), std::string::npos);
+  const int term_colour[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
+  for (int pc = 0; pc < 16; ++pc) {
+    const PtyCell cell = t().Cell(1 + pc, 3);
+    EXPECT_EQ(cell.glyph, static_cast<char32_t>('A' + pc));
+    EXPECT_EQ(cell.foreground, term_colour[pc]) << "PC foreground " << pc;
+    EXPECT_EQ(cell.background, 4) << "blue background";
+    EXPECT_FALSE(cell.blink);
+  }
+  EXPECT_TRUE(t().Cell(17, 3).blink);
+  EXPECT_EQ(t().Cell(17, 3).foreground, 15);
+  for (int pc = 0; pc < 8; ++pc)
+    EXPECT_EQ(t().Cell(1 + pc, 4).background, term_colour[pc]) << "PC background " << pc;
+  EXPECT_EQ(t().CursorColumn(), 3);
+  EXPECT_EQ(t().CursorRow(), 7);
+  EXPECT_TRUE(t().CursorVisible());
+  EXPECT_EQ(t().CursorShape(), 1);  // block
+  EXPECT_FALSE(t().CursorBlinking());
+  EXPECT_TRUE(t().AlternateScreen());
+  EXPECT_TRUE(t().BidiSwitchedOff());
+  EXPECT_TRUE(t().ModesRaw());
+  // The BiDi switch goes after the alternate screen is entered and before the first clear.
+  const std::string& out = t().Output();
+  const auto alternate = out.find("\x1b[?1049h");
+  const auto bidi = out.find("\x1b[8l");
+  const auto clear = out.find("\x1b[2J");
+  ASSERT_NE(alternate, std::string::npos);
+  EXPECT_LT(alternate, bidi);
+  EXPECT_LT(bidi, clear);
+}
+
+TEST_F(ProbeTest, KeysArriveAsTheirCodes) {
+  Start();
+  struct Case {
+    const char* bytes;
+    const char* shown;
+  };
+  const std::vector<Case> cases = {
+      {"\x1b[A", "key 0 72"},  {"\x1b[B", "key 0 80"},  {"\x1bOD", "key 0 75"},
+      {"\x1b[C", "key 0 77"},  {"\x1bOP", "key 0 59"},  {"\x1b[21~", "key 0 68"},
+      {"\x1b[3~", "key 0 83"}, {"\x1b[5~", "key 0 73"}, {"\x1b[H", "key 0 71"},
+      {"\x1b", "key 27"},      {"\r", "key 13"},        {"\x7f", "key 8"},
+      {"\x03", "key 3"},       {"א", "key 128"},        {"ת", "key 154"},
+      {"€z", "key 122"},       {"V", "key 86"},
+  };
+  for (const Case& c : cases) {
+    t().Send("1");
+    ASSERT_TRUE(t().WaitForText("key 49")) << "before " << c.shown;
+    const auto start = std::chrono::steady_clock::now();
+    t().Send(c.bytes);
+    EXPECT_TRUE(t().WaitForText(c.shown, 2000)) << c.shown << ": row shows " << t().RowText(20);
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(elapsed, std::chrono::milliseconds(500)) << c.shown;
+  }
+  // Ctrl-C was a key, not an end.
+  EXPECT_FALSE(t().Exited());
+}
+
+TEST_F(ProbeTest, EveryEndGivesTheTerminalBack) {
+  struct Case {
+    const char* name;
+    const char* key;  // typed, or nullptr for the signal
+    int signal_number;
+    int exit_code;
+    const char* message;  // on the restored screen
+  };
+  const std::vector<Case> cases = {
+      {"normal end", "q", 0, 0, "probe says goodbye"},
+      {"halt", "h", 0, 7, "probe halted"},
+      {"SIGTERM", nullptr, SIGTERM, 128 + SIGTERM, nullptr},
+      {"SIGINT", nullptr, SIGINT, 128 + SIGINT, nullptr},
+      {"SIGHUP", nullptr, SIGHUP, 128 + SIGHUP, nullptr},
+      {"SIGQUIT", nullptr, SIGQUIT, 128 + SIGQUIT, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Start();
+    if (c.key != nullptr) t().Send(c.key);
+    if (c.signal_number != 0) t().Signal(c.signal_number);
+    ASSERT_TRUE(t().WaitExit());
+    EXPECT_EQ(t().TermSignal(), 0);
+    EXPECT_EQ(t().ExitCode(), c.exit_code);
+    EXPECT_TRUE(t().CursorShapeRestored()) << t().CursorShape() << " " << t().CursorBlinking();
+    ExpectHandedBack();
+    if (c.message != nullptr) {
+      EXPECT_TRUE(t().ScreenContains(c.message));
+    }
+  }
+}
+
+TEST_F(ProbeTest, CrashSignalsGiveTheTerminalBackAndStillKill) {
+  struct Case {
+    const char* name;
+    const char* key;
+    int signal_number;
+  };
+  const std::vector<Case> cases = {
+      {"SIGSEGV", nullptr, SIGSEGV},
+      {"SIGBUS", nullptr, SIGBUS},
+      {"SIGFPE", nullptr, SIGFPE},
+      {"abort", "a", SIGABRT},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Start();
+    if (c.key != nullptr) t().Send(c.key);
+    if (c.key == nullptr) t().Signal(c.signal_number);
+    ASSERT_TRUE(t().WaitExit());
+    EXPECT_EQ(t().TermSignal(), c.signal_number);
+    ExpectHandedBack();
+  }
+}
+
+TEST_F(ProbeTest, SignalEndsTheGameDuringADelay) {
+  Start();
+  t().Send("s");
+  ASSERT_TRUE(t().WaitForText("sleeping"));
+  const auto start = std::chrono::steady_clock::now();
+  t().Signal(SIGTERM);
+  ASSERT_TRUE(t().WaitExit(2000));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+  EXPECT_EQ(t().ExitCode(), 128 + SIGTERM);
+  ExpectHandedBack();
+}
+
+TEST_F(ProbeTest, StopFromOutsideGivesBackAndContinueRedraws) {
+  Start();
+  t().Signal(SIGTSTP);
+  ASSERT_TRUE(t().WaitStopped());
+  t().Pump(50);
+  EXPECT_FALSE(t().AlternateScreen());
+  EXPECT_TRUE(t().ModesRestored());
+  EXPECT_TRUE(t().BidiRestored());
+  t().Signal(SIGCONT);
+  ASSERT_TRUE(t().WaitUntil([&] { return t().AlternateScreen() && t().ScreenContains(kHebrew); }));
+  t().WaitQuiet(50);
+  EXPECT_EQ(t().RowText(1, 1, 27), kHebrew);
+  EXPECT_EQ(t().RowText(25, 1, 11), "probe ready");
+  EXPECT_TRUE(t().ModesRaw());
+  EXPECT_EQ(t().CursorColumn(), 3);
+  EXPECT_EQ(t().CursorRow(), 7);
+  t().Send("q");
+  ASSERT_TRUE(t().WaitExit());
+  EXPECT_EQ(t().ExitCode(), 0);
+  ExpectHandedBack();
+}
+
+TEST_F(ProbeTest, TerminalClosingEndsTheGame) {
+  Start();
+  t().HangUp();
+  ASSERT_TRUE(t().WaitExit(3000));
+  EXPECT_EQ(t().ExitCode(), 128 + SIGHUP) << "signal " << t().TermSignal();
+}
+
+TEST_F(ProbeTest, FortyColumnsInTheMiddleAndTheCursor) {
+  Start();
+  t().Send("f");
+  ASSERT_TRUE(t().WaitForText("forty"));
+  t().WaitQuiet(50);
+  EXPECT_EQ(t().Cell(21, 1).glyph, U'L');
+  EXPECT_EQ(t().Cell(21, 1).background, 4);
+  EXPECT_EQ(t().Cell(60, 25).glyph, U'R');
+  EXPECT_EQ(t().Cell(20, 1).background, 0);
+  EXPECT_EQ(t().Cell(61, 25).background, 0);
+  EXPECT_EQ(t().RowText(12, 21, 25), "forty");
+  EXPECT_EQ(t().CursorColumn(), 25);
+  EXPECT_EQ(t().CursorRow(), 3);
+  t().Send("i");
+  EXPECT_TRUE(t().WaitUntil([&] { return !t().CursorVisible(); }));
+  t().Send("b");
+  EXPECT_TRUE(t().WaitUntil([&] { return t().CursorVisible() && t().CursorColumn() == 30; }));
+  EXPECT_EQ(t().CursorRow(), 5);
+  EXPECT_EQ(t().CursorShape(), 1);
+}
+
+TEST_F(ProbeTest, SmallTerminalSaysSoAndGrowingBackRestores) {
+  Start();
+  t().Resize(60, 20);
+  ASSERT_TRUE(t().WaitForText("80x25"));
+  EXPECT_TRUE(t().ScreenContains("60x20"));
+  t().Resize(80, 25);
+  ASSERT_TRUE(t().WaitForText(kHebrew));
+  t().WaitQuiet(50);
+  EXPECT_EQ(t().RowText(2, 1, 8), "╔═╗┌─┐▬■");
+  EXPECT_EQ(t().Cell(5, 3).foreground, 1);
+  EXPECT_EQ(t().CursorColumn(), 3);
+  EXPECT_EQ(t().CursorRow(), 7);
+  EXPECT_TRUE(t().CursorVisible());
+  t().Resize(100, 31);
+  ASSERT_TRUE(t().WaitUntil([&] { return t().RowText(4, 11, 37) == kHebrew; }));
+  EXPECT_EQ(t().CursorColumn(), 13);
+  EXPECT_EQ(t().CursorRow(), 10);
+}
+
+TEST_F(ProbeTest, WaitingCostsNoCpuAndAChangeCostsFewBytes) {
+  Start();
+  const double before = t().CpuSeconds();
+  t().Pump(1000);
+  EXPECT_LT(t().CpuSeconds() - before, 0.05) << "CPU over a second of waiting for a key";
+  t().Send("s");
+  ASSERT_TRUE(t().WaitForText("sleeping"));
+  const double sleeping = t().CpuSeconds();
+  t().Pump(1000);
+  EXPECT_LT(t().CpuSeconds() - sleeping, 0.05) << "CPU over a second of a delay";
+  ASSERT_TRUE(t().WaitForText("slept", 5000));
+  t().WaitQuiet(50);
+  t().MarkOutput();
+  t().Send("x");
+  ASSERT_TRUE(t().WaitUntil([&] { return t().Cell(30, 10).glyph == U'ש'; }));
+  t().WaitQuiet(50);
+  EXPECT_LT(t().OutputSinceMark(), 200U);
+  EXPECT_EQ(t().Cell(30, 10).foreground, 10);
+}
+
+TEST(ProbeWithoutTerminal, StdinNotATerminalRefusesToStart) {
+  PtyOptions options;
+  options.binary = ZIMRONA_PROBE;
+  options.stdin_not_terminal = true;
+  PtyTerminal terminal(options);
+  ASSERT_TRUE(terminal.WaitExit());
+  EXPECT_EQ(terminal.ExitCode(), 1);
+  EXPECT_TRUE(terminal.WaitForText("needs a terminal", 1000));
+  EXPECT_FALSE(terminal.AlternateScreen());
+}
+
+}  // namespace
