@@ -69,6 +69,8 @@ class TerminalConsole : public ConsoleBackend {
   bool Take();
   void GiveBack();
   int EndCode() const { return end_code_; }
+  // True while the program runs: only then may a signal or a closed terminal halt it.
+  void SetRunning(bool running) { running_ = running; }
 
   void Present(const ScreenView& view) override;
   void WaitForKeys(std::deque<PcKey>& keys, int timeout_ms) override;
@@ -98,6 +100,7 @@ class TerminalConsole : public ConsoleBackend {
 
   bool taken_ = false;
   bool hung_up_ = false;
+  bool running_ = false;
   int end_code_ = 0;
   termios original_modes_{};
   bool have_modes_ = false;
@@ -358,12 +361,13 @@ int TerminalConsole::UntilBlinkChange() const {
 void TerminalConsole::HungUp() {
   hung_up_ = true;
   if (end_code_ == 0) end_code_ = 128 + SIGHUP;
-  Halt(128 + SIGHUP);
+  if (running_) Halt(128 + SIGHUP);
 }
 
 void TerminalConsole::CheckSignals() {
+  // Outside the program (its last screen is being shown) there is nothing left to end.
+  if (!running_) return;
   if (const int signal_number = TakeEndSignal(); signal_number != 0) {
-    if (signal_number == SIGHUP) hung_up_ = true;
     end_code_ = 128 + signal_number;
     Halt(end_code_);
   }
@@ -502,12 +506,14 @@ int RunOnTerminal(int (*program)()) {
   InstallExitStep(GiveBackStep);
   SetConsoleBackend(&console);
   int code = 0;
+  console.SetRunning(true);
   try {
     code = program();
   } catch (const ProgramHalt& halt) {
     code = halt.code;
     RunExitChain();
   }
+  console.SetRunning(false);
   PresentScreen();
   console.GiveBack();
   SetConsoleBackend(nullptr);
