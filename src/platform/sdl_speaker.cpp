@@ -38,6 +38,7 @@ void OpenAudio() {
     audio_status = kFailed;
     return;
   }
+  voice = SquareWaveVoice{};  // no tail of an earlier run's last tone
   SDL_AudioSpec want{};
   want.freq = kSpeakerSampleRate;
   want.format = AUDIO_S16SYS;
