@@ -266,3 +266,25 @@ TEST(ProbeWithoutTerminal, StdinNotATerminalRefusesToStart) {
 }
 
 }  // namespace
+
+namespace {
+
+// A C or POSIX locale still draws Hebrew and frames: the codeset falls back to UTF-8.
+TEST(ProbeLocale, PlainCLocaleStillShowsHebrewAndFrames) {
+  for (const char* locale : {"LC_ALL=C", "LC_ALL=POSIX"}) {
+    SCOPED_TRACE(locale);
+    PtyOptions options;
+    options.binary = ZIMRONA_PROBE;
+    options.environment = {locale, "LANG=C"};
+    PtyTerminal terminal(options);
+    ASSERT_TRUE(terminal.WaitForText("probe ready"));
+    terminal.WaitQuiet(50);
+    EXPECT_EQ(terminal.RowText(1, 1, 27), kHebrew);
+    EXPECT_EQ(terminal.RowText(2, 1, 8), "╔═╗┌─┐▬■");
+    terminal.Send("q");
+    ASSERT_TRUE(terminal.WaitExit());
+    EXPECT_EQ(terminal.ExitCode(), 0);
+  }
+}
+
+}  // namespace
