@@ -19,6 +19,9 @@ class SpeakerLog : public SpeakerSink {
   SpeakerLog& operator=(const SpeakerLog&) = delete;
 
   void SpeakerChanged(SpeakerState state) override {
+    // The tune player keeps the speaker switched on at an inaudible divisor for its silence
+    // (muting sets it up that way), which is no tone.
+    state.gate = state.gate && state.divisor > 36;
     if (state.gate && (!last_.gate || state.divisor != last_.divisor)) {
       tones.push_back(state.divisor);
     }
