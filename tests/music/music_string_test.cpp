@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <string_view>
 #include <vector>
 
@@ -24,6 +25,10 @@ struct Case {
   std::vector<std::string_view> strings;
   std::vector<Heard> heard;
 };
+
+void PrintTo(const Case& c, std::ostream* os) {
+  for (const std::string_view text : c.strings) *os << '"' << text << "\" ";
+}
 
 class MusicStringTest : public ::testing::TestWithParam<Case> {};
 
@@ -98,6 +103,10 @@ struct EffectCase {
   std::string_view tune;
   std::vector<int> notes;
 };
+
+void PrintTo(const EffectCase& c, std::ostream* os) {
+  *os << '"' << c.tune << '"';
+}
 
 class EffectTest : public ::testing::TestWithParam<EffectCase> {};
 

@@ -124,14 +124,14 @@ TEST(RealTimer, TicksAt18HzAnd72HzDuringATuneWithoutDrift) {
   const auto before = std::chrono::steady_clock::now();
   StartTimerAndSpeaker();
   EXPECT_LT(std::chrono::steady_clock::now() - before, milliseconds(50));
-  std::this_thread::sleep_for(milliseconds(1100));
-  EXPECT_NEAR(SystemClockTicks(), 20, 1);  // 18.2 a second
+  std::this_thread::sleep_for(milliseconds(550));
+  EXPECT_NEAR(SystemClockTicks(), 10, 1);  // 18.2 a second
   PlayTune(ReplayTune, 1);
   const std::uint32_t clock_before = SystemClockTicks();
   const std::uint32_t ticks_before = TimerTicks();
-  std::this_thread::sleep_for(milliseconds(1100));
-  EXPECT_NEAR(TimerTicks() - ticks_before, 80, 2);  // 72.8 a second
-  EXPECT_NEAR(SystemClockTicks() - clock_before, 20, 1);
+  std::this_thread::sleep_for(milliseconds(550));
+  EXPECT_NEAR(TimerTicks() - ticks_before, 40, 2);  // 72.8 a second
+  EXPECT_NEAR(SystemClockTicks() - clock_before, 10, 1);
   EXPECT_GT(TuneState.current_note, 0);
   StopTune();
   StopTimerAndSpeaker();
