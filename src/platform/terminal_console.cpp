@@ -2,6 +2,7 @@
 #include "platform/terminal_console.h"
 
 #include <curses.h>
+#include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
 #include <signal.h>
@@ -503,6 +504,17 @@ int RunOnTerminal(int (*program)()) {
     std::fputs("Zimrona cannot use this terminal (is TERM set?).\n", stderr);
     return 1;
   }
+  // Libraries (the sound system's among them) may complain on stderr; on the game's own terminal
+  // that would scribble over the screen, so their words go nowhere while the game runs.
+  int saved_stderr = -1;
+  if (isatty(STDERR_FILENO) != 0) {
+    saved_stderr = ::dup(STDERR_FILENO);
+    const int null_fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (null_fd >= 0) {
+      ::dup2(null_fd, STDERR_FILENO);
+      ::close(null_fd);
+    }
+  }
   InstallExitStep(GiveBackStep);
   SetConsoleBackend(&console);
   int code = 0;
@@ -517,6 +529,10 @@ int RunOnTerminal(int (*program)()) {
   PresentScreen();
   console.GiveBack();
   SetConsoleBackend(nullptr);
+  if (saved_stderr >= 0) {
+    ::dup2(saved_stderr, STDERR_FILENO);
+    ::close(saved_stderr);
+  }
   if (console.EndCode() != 0) code = console.EndCode();
   for (const std::string& message : ExitMessages()) {
     std::fputs(message.c_str(), stdout);
