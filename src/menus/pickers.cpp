@@ -16,6 +16,15 @@
 
 namespace {
 
+// A selection line drawn afresh, white on black, over whatever the list or frame left on its row.
+void RedrawLine(int row, std::string_view label, std::string_view value) {
+  SetForeground(15);
+  SetBackground(0);
+  MoveCursor(1, row);
+  ClearToLineEnd();
+  ShowInfoLine(row, label, value);
+}
+
 constexpr int kListTop = 4;  // the box's top row; entries from row 6, every second row
 
 int EntryRow(int slot) {
@@ -178,20 +187,12 @@ void PickTopic() {
     list.titles = TopicTitles;
     RunListPhase(list);
   }
-  SetForeground(15);
-  SetBackground(0);
-  MoveCursor(1, kTopicRow);
-  ClearToLineEnd();
-  ShowInfoLine(kTopicRow, TopicLabel(), TopicValue());
+  RedrawLine(kTopicRow, TopicLabel(), TopicValue());
   if (SelectedTopic != noted) {
     BuildPassageTitles(SelectedTopic);
     SelectedPassage = 0;
   }
-  SetForeground(15);
-  SetBackground(0);
-  MoveCursor(1, kPassageRow);
-  ClearToLineEnd();
-  ShowInfoLine(kPassageRow, PassageLabel(), PassageValue());
+  RedrawLine(kPassageRow, PassageLabel(), PassageValue());
   BlinkUnset = true;
 }
 
@@ -213,11 +214,7 @@ void PickPassage() {
     list.titles = PassageTitles;
     RunListPhase(list);
   }
-  SetForeground(15);
-  SetBackground(0);
-  MoveCursor(1, kPassageRow);
-  ClearToLineEnd();
-  ShowInfoLine(kPassageRow, PassageLabel(), PassageValue());
+  RedrawLine(kPassageRow, PassageLabel(), PassageValue());
   BlinkUnset = true;
 }
 
