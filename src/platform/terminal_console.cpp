@@ -219,7 +219,10 @@ void TerminalConsole::GiveBack() {
   taken_ = false;
   SetTerminalTaken(false);
   if (!hung_up_) {
-    if (cursor_shapes_) putp(kDefaultCursor);
+    if (cursor_shapes_) {
+      putp(kDefaultCursor);
+      fflush(stdout);
+    }
     curs_set(1);
   }
   endwin();
@@ -283,7 +286,11 @@ void TerminalConsole::PlaceCursor(const Placement& placement) {
     if (cursor_state_ != 1) {
       curs_set(1);
       // curs_set may set the terminal's own shape again; the block goes after it.
-      if (cursor_shapes_) putp(kBlockCursor);
+      // putp goes through stdio, not ncurses's own buffer: flush it, or the shape comes late.
+      if (cursor_shapes_) {
+        putp(kBlockCursor);
+        fflush(stdout);
+      }
       cursor_state_ = 1;
     }
   } else if (cursor_state_ != 0) {
