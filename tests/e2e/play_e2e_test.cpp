@@ -42,6 +42,11 @@ TEST(PlayEndToEnd, PassagePlayedToItsEndThenNo) {
   t.WaitQuiet(200);
   t.Send("v");  // start with the first selections
   ASSERT_TRUE(t.WaitForText(kScoreLabel)) << t.RowText(1);
+  // While a letter is awaited the cursor is a visible full block, and the terminal has been told
+  // so by now, not only when the game ends.
+  t.WaitQuiet(100);
+  EXPECT_TRUE(t.CursorVisible());
+  EXPECT_NE(t.Output().find("\x1b[2 q"), std::string::npos);
 
   // Every letter key settles one hidden letter when one guess is allowed, right or wrong, so the
   // passage ends after as many keys as it has hidden letters.
