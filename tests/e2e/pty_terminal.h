@@ -51,6 +51,9 @@ class PtyTerminal {
   bool WaitForText(std::string_view utf8, int timeout_ms = 3000);
   // Pumps until the program's output has been quiet for quiet_ms.
   void WaitQuiet(int quiet_ms = 100, int timeout_ms = 3000);
+  // Reads one batch of the program's output into the screen, waiting at most timeout_ms for it;
+  // true when bytes came. For timing to the millisecond, where Pump's slices are too coarse.
+  bool ReadOnce(int timeout_ms) { return ReadSome(timeout_ms); }
 
   // The screen as it stands, 1-based column and row.
   PtyCell Cell(int column, int row) const;
