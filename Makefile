@@ -75,3 +75,16 @@ install: build
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+
+# A long soak under the sanitizers: SOAK_GAMES whole games on random keys, a fresh seed each run
+# unless SOAK_SEED is given (the seed is printed, so a failing game can be replayed).
+SOAK_GAMES ?= 4000
+SOAK_SEED  ?= $(shell date +%s)
+.PHONY: soak
+soak: $(ASAN_BUILD)/CMakeCache.txt
+	cmake --build $(ASAN_BUILD) -j $(JOBS) --target test_soak
+	SOAK_GAMES=$(SOAK_GAMES) SOAK_SEED=$(SOAK_SEED) SDL_AUDIODRIVER=dummy \
+	  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+	  LSAN_OPTIONS=suppressions=$(CURDIR)/build-aux/lsan.supp \
+	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	  $(ASAN_BUILD)/tests/test_soak --gtest_filter='Soak.*'
