@@ -58,6 +58,9 @@ class PlayLoopTest : public PlayTest {
   // The inside of the wrong-letter box on a shot.
   static std::string Box(const ScreenShot& shot) { return shot.Row(24, 3, 15); }
   static std::string BoxOf(std::initializer_list<char> typed) {
+    return BoxOfKeys(std::string_view(typed.begin(), typed.size()));
+  }
+  static std::string BoxOfKeys(std::string_view typed) {
     std::string inside(13, ' ');
     const int n = static_cast<int>(typed.size());
     int column = 9 - (2 * n - 1) / 2;
@@ -95,8 +98,8 @@ TEST_F(PlayLoopTest, RevealedLetterTakesTheColourOfItsWrongGuesses) {
     EXPECT_EQ(Score, c.score) << c.keys;
     EXPECT_EQ(MaxScore, c.limit);
     EXPECT_EQ(ScreenRow(24, 24, 29), ScoreLine().substr(0, 6)) << "the last points show";
-    EXPECT_EQ(Box(Shots().back()),
-              c.keys.size() > 1 && c.limit > 1 ? Box(Shots().back()) : BoxOf({}));
+    // At the last key the box holds the wrong letters typed before it; with a limit of 1 none.
+    EXPECT_EQ(Box(Shots().back()), BoxOfKeys(c.keys.substr(0, c.keys.size() - 1))) << c.keys;
   }
 }
 
