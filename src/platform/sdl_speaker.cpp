@@ -126,3 +126,9 @@ bool WaitForSpeakerAudio(int timeout_ms) {
   }
   return audio_status == kPlaying;
 }
+
+bool SpeakerAudioPlaying() {
+  // The device is set before the status says playing, and stays until the stop.
+  if (audio_status != kPlaying) return false;
+  return SDL_GetAudioDeviceStatus(audio_device) == SDL_AUDIO_PLAYING;
+}

@@ -32,3 +32,6 @@ void StopSpeakerAudio();
 // For the tests: waits up to timeout_ms for the audio to start; true once it plays, false when it
 // failed, was never started, or has not started in time.
 bool WaitForSpeakerAudio(int timeout_ms);
+// For the tests: true while the audio device is open and playing; false once it failed, has gone
+// away under the game (a driver that can no longer write), or was never started.
+bool SpeakerAudioPlaying();
