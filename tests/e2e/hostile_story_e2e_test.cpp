@@ -120,10 +120,17 @@ TEST(HostileStoryEndToEnd, EscapeSequencesInTitlesAndTextsShowAsGlyphs) {
   EXPECT_EQ(hostile.exit_code, 0);
   EXPECT_EQ(tame.exit_code, 0);
   // Nothing of the file reached the terminal as a control: no bell, no window title, and none of
-  // its cursor moves or clears (the game's own output never holds these).
-  for (const std::string& control : {std::string("\x07"), std::string("\x1b]"),
-                                     std::string("\x1b[10;10H"), std::string("\x1b[5;5H")}) {
-    EXPECT_EQ(hostile.output.find(control), std::string::npos)
+  // its cursor moves (the game's own output never holds these, but for the BiDi switches of two
+  // terminals, which end in a bell).
+  std::string output = hostile.output;
+  for (const char* own : {"BidiRenderingEnabled=false\x07", "BidiRenderingEnabled=true\x07",
+                          "use_ctl=false\x07", "use_ctl=true\x07"}) {
+    output = Replace(output, own, "");
+  }
+  for (const std::string& control :
+       {std::string("\x07"), std::string("\x1b]0;"), std::string("\x1b]2;"),
+        std::string("\x1b[10;10H"), std::string("\x1b[5;5H")}) {
+    EXPECT_EQ(output.find(control), std::string::npos)
         << "the terminal was sent " << control.substr(1);
   }
   struct Case {
