@@ -29,7 +29,7 @@ constexpr const char* kRightKey = "t";
 constexpr const char* kWrongKey = "c";
 constexpr const char* kLeftKey = "\x1b[D";
 constexpr const char* kRightArrowKey = "\x1b[C";
-constexpr const char* kUpKey = "\x1b[A";
+constexpr const char* kDownKey = "\x1b[B";
 constexpr const char* kEnterKey = "\r";
 constexpr const char* kSoundKey = "\x1b[20~";  // F9
 constexpr const char* kStartKey = "v";
@@ -39,14 +39,14 @@ constexpr const char* kScoreLabel = ":דוקינ";
 constexpr const char* kReplayQuestion = "(ל\\כ) ?בוש קחשל";
 
 // An update is over when the terminal has had nothing for this long.
-constexpr int kQuietMs = 25;
+constexpr int kQuietMs = 10;
 constexpr int kStartRuns = 8;
 constexpr double kIdleSeconds = 3.0;
-// Text lines of the played passage, and the hidden letters they give with the last letter of each
-// word hidden: thirteen two-letter words a line.
+// Text lines of the played passage, and the hidden letters they give with every letter hidden:
+// thirteen two-letter words a line.
 constexpr int kPlayedLines = 10;
 constexpr int kWordsPerLine = 13;
-constexpr int kHiddenLetters = kPlayedLines * kWordsPerLine;
+constexpr int kHiddenLetters = kPlayedLines * kWordsPerLine * 2;
 constexpr int kStoryLines = 1500;
 
 double Ms(Clock::duration d) {
@@ -256,90 +256,90 @@ struct Run {
   double start_system_audio_ms = NAN;
 };
 
-// The game in network mode (silent): settings screen, two guesses a letter, then every hidden
-// letter of the passage takes one wrong letter, a move away and back, and the right letter. The
-// sound goes on before the last letter, so the replay question plays its tune.
-Run RunGame() {
-  Run run;
-  PtyTerminal t(GameOptions(true));
-  t.WaitQuiet(300, 5000);
-  run.cpu_menu = IdleCpuPercent(t);
-  t.Send(kUpKey);  // the topic line wraps up to the guesses line
-  t.Send(kEnterKey);
-  t.Send(kLeftKey);  // two guesses
-  t.Send(kEnterKey);
-  t.Send(kStartKey);
-  if (!t.WaitForText(kScoreLabel)) {
-    run.failure = "play did not start";
-    return run;
+struct Runs {
+  Run game, minimal;
+};
+
+// Both programs at once, the same keys to each in turn, so that whatever else the machine does
+// falls on both alike. The game runs in network mode (silent) with every letter hidden and two
+// guesses a letter; every hidden letter takes one wrong letter, a move away and back, and the
+// right letter. The sound goes on before the last letter, so the replay question plays its tune.
+Runs RunBoth() {
+  Runs runs;
+  Run& game = runs.game;
+  Run& minimal = runs.minimal;
+  PtyTerminal g(GameOptions(true));
+  PtyTerminal m(MinimalOptions());
+  if (!m.WaitForText(" ready ")) {
+    minimal.failure = game.failure = "the minimal program did not start";
+    return runs;
   }
-  t.WaitQuiet(200);
-  run.cpu_play = IdleCpuPercent(t);
+  g.WaitQuiet(300, 5000);
+  game.cpu_menu = IdleCpuPercent(g);
+  minimal.cpu_menu = IdleCpuPercent(m);
+  // Completion type 8 (every letter) from the list, then two guesses on the strip, then start.
+  for (const char* key : {kDownKey, kDownKey, kEnterKey}) g.Send(key);
+  for (int k = 0; k < 7; ++k) g.Send(kDownKey);
+  for (const char* key : {kEnterKey, kDownKey, kEnterKey, kLeftKey, kEnterKey, kStartKey}) {
+    g.Send(key);
+  }
+  if (!g.WaitForText(kScoreLabel)) {
+    game.failure = "play did not start";
+    return runs;
+  }
+  g.WaitQuiet(200);
+  game.cpu_play = IdleCpuPercent(g);
+  auto both = [&](Samples Run::*samples, const char* key) {
+    (minimal.*samples).Add(m, key);
+    (game.*samples).Add(g, key);
+  };
   for (int letter = 0; letter < kHiddenLetters; ++letter) {
-    run.wrong.Add(t, kWrongKey);
+    both(&Run::wrong, kWrongKey);
     if (letter > 0) {
       // Back to the letter before, and forward again to this one.
-      run.arrow.Add(t, kRightArrowKey);
-      run.arrow.Add(t, kLeftKey);
+      both(&Run::arrow, kRightArrowKey);
+      both(&Run::arrow, kLeftKey);
     }
     if (letter + 1 < kHiddenLetters) {
-      run.right.Add(t, kRightKey);
+      both(&Run::right, kRightKey);
     } else {
-      t.Send(kSoundKey);
-      t.Send(kRightKey);
+      g.Send(kSoundKey);
+      g.Send(kRightKey);
     }
   }
-  if (!t.WaitForText(kReplayQuestion, 3000)) {
-    run.failure = "the passage did not end after its hidden letters";
-    return run;
+  if (!g.WaitForText(kReplayQuestion, 3000)) {
+    game.failure = "the passage did not end after its hidden letters";
+    return runs;
   }
-  run.cpu_tune = IdleCpuPercent(t);
-  run.peak_kib = PeakResidentKib(t.Pid());
-  t.Send("k");  // no
-  if (!t.WaitExit(3000) || t.ExitCode() != 0) {
-    run.failure = "the game did not end with code 0";
-    return run;
+  game.cpu_tune = IdleCpuPercent(g);
+  game.peak_kib = PeakResidentKib(g.Pid());
+  minimal.peak_kib = PeakResidentKib(m.Pid());
+  g.Send("k");  // no
+  m.Send("q");
+  if (!g.WaitExit(3000) || g.ExitCode() != 0) {
+    game.failure = "the game did not end with code 0";
+    return runs;
   }
-  run.start_ms = StartUpMs(GameOptions(false));
-  run.start_system_audio_ms = StartUpMs(GameOptions(false, false));
-  run.ok = true;
-  return run;
+  if (!m.WaitExit(3000)) {
+    minimal.failure = "the minimal program did not end";
+    return runs;
+  }
+  minimal.start_ms = StartUpMs(MinimalOptions());
+  game.start_ms = StartUpMs(GameOptions(false));
+  game.start_system_audio_ms = StartUpMs(GameOptions(false, false));
+  game.ok = minimal.ok = true;
+  return runs;
 }
 
-// The same keys to the minimal program.
-Run RunMinimal() {
-  Run run;
-  PtyTerminal t(MinimalOptions());
-  if (!t.WaitForText(" ready ")) {
-    run.failure = "the minimal program did not start";
-    return run;
-  }
-  t.WaitQuiet(100);
-  run.cpu_menu = IdleCpuPercent(t);
-  for (int letter = 0; letter < kHiddenLetters; ++letter) {
-    run.wrong.Add(t, kWrongKey);
-    run.arrow.Add(t, kRightArrowKey);
-    run.arrow.Add(t, kLeftKey);
-    run.right.Add(t, kRightKey);
-  }
-  run.peak_kib = PeakResidentKib(t.Pid());
-  t.Send("q");
-  if (!t.WaitExit(3000)) {
-    run.failure = "the minimal program did not end";
-    return run;
-  }
-  run.start_ms = StartUpMs(MinimalOptions());
-  run.ok = true;
-  return run;
+const Runs& Both() {
+  static const Runs runs = RunBoth();
+  return runs;
 }
-
 const Run& Minimal() {
-  static const Run run = RunMinimal();
-  return run;
+  return Both().minimal;
 }
 const Run& Game() {
-  static const Run run = RunGame();
-  return run;
+  return Both().game;
 }
 
 // ---- Reports ---------------------------------------------------------------------------------
