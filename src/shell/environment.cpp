@@ -13,8 +13,9 @@ Text GetEnvValue(std::string_view name) {
     prepared.push_back(c);
   }
   prepared.push_back('=');
-  for (const char* const* entry = EnvironmentBlock(); entry != nullptr && *entry != nullptr;
-       ++entry) {
+  // An empty string ends the block: nothing after it is looked at.
+  for (const char* const* entry = EnvironmentBlock();
+       entry != nullptr && *entry != nullptr && **entry != '\0'; ++entry) {
     if (std::strncmp(*entry, prepared.c_str(), prepared.size()) == 0) {
       return Text(std::string_view(*entry + prepared.size()));
     }
