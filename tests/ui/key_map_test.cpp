@@ -1,6 +1,12 @@
 // The key vocabulary: the Hebrew key map and the extended keys.
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "music/music_string.h"
+#include "music/tune_player.h"
+#include "shell/game_state.h"
+#include "support/headless.h"
 #include "ui/keys.h"
 
 namespace {
@@ -78,6 +84,55 @@ TEST(KeyMapTest, ExtendedKeys) {
       {0xFF, 0},
   };
   for (const Case& c : cases) EXPECT_EQ(ExtendedKeyCode(c.scan), c.code) << int{c.scan};
+}
+
+// WaitKey over a key script: the last key's code, and the sound switch with the tune's muting,
+// which follows SoundOn after every key.
+TEST(WaitKeyTest, LeavesTheCodeAndSwitchesTheSoundOnF9) {
+  struct Key {
+    std::uint8_t ch, scan;  // ch 0: an extended key with its scan code
+  };
+  struct Case {
+    const char* name;
+    bool sound_before;
+    std::vector<Key> keys;
+    std::uint8_t last_key;
+    bool sound_after;
+  };
+  const Case cases[] = {
+      {"a Latin key of the map", true, {{'v', 0}}, KeyStart, true},
+      {"F9 switches the sound off", true, {{0, kScanF9}}, KeyF9, false},
+      {"F9 twice switches it back", true, {{0, kScanF9}, {0, kScanF9}}, KeyF9, true},
+      {"F9 switches it on", false, {{0, kScanF9}}, KeyF9, true},
+      {"any key mutes while the sound is off", false, {{'q', 0}}, 'q', false},
+      {"an extended key outside the table", true, {{0, kScanF8}}, 0, true},
+      {"a typed 244 is the sound key", true, {{0xF4, 0}}, KeyF9, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HeadlessScreen screen;
+    ResetTunePlayer();
+    SoundOn = c.sound_before;
+    // The opposite of what must follow, so that each row shows WaitKey setting it.
+    if (c.sound_after) {
+      PauseTune();
+    } else {
+      ResumeTune();
+    }
+    for (const Key& k : c.keys) {
+      if (k.ch == 0) {
+        screen.console().AddExtendedKey(k.scan);
+      } else {
+        screen.console().AddKey(k.ch);
+      }
+    }
+    for (std::size_t i = 0; i < c.keys.size(); ++i) WaitKey();
+    EXPECT_EQ(LastKey, c.last_key);
+    EXPECT_EQ(SoundOn, c.sound_after);
+    EXPECT_EQ(TuneState.muted, !c.sound_after);
+    EXPECT_TRUE(screen.console().ScriptDone());
+  }
+  ResetTunePlayer();
 }
 
 }  // namespace
