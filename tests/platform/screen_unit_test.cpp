@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/crt.h"
+#include "platform/pc_speaker.h"
 #include "support/headless.h"
 
 namespace {
@@ -179,6 +180,26 @@ TEST_F(ScreenUnitTest, CursorShapes) {
   SetCursorShape(16, 0);
   SetTextMode(3);
   EXPECT_TRUE(CursorVisible());  // a new mode brings the normal cursor back
+}
+
+TEST_F(ScreenUnitTest, ToneOnLoadsTheWholeDivisorAndIgnoresLowTones) {
+  struct Case {
+    int hertz;
+    SpeakerState after;  // from a silent speaker at divisor 0
+  };
+  const Case cases[] = {
+      {440, {2711, true}}, {19, {62798, true}}, {1100, {1084, true}},
+      {18, {0, false}},    {0, {0, false}},     {-5, {0, false}},
+  };
+  for (const Case& c : cases) {
+    ResetSpeaker();
+    ToneOn(c.hertz);
+    EXPECT_EQ(CurrentSpeakerState(), c.after) << c.hertz;
+  }
+  ToneOn(440);
+  ToneOff();
+  EXPECT_FALSE(CurrentSpeakerState().gate);
+  ResetSpeaker();
 }
 
 }  // namespace
