@@ -1,6 +1,7 @@
 #include "platform/sdl_speaker.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <atomic>
@@ -25,6 +26,44 @@ std::thread* audio_starter = nullptr;  // never destroyed, so no thread object o
 SDL_AudioDeviceID audio_device = 0;
 SquareWaveVoice voice;
 
+// The sound library and the many libraries it pulls in are loaded by the audio starter thread, not
+// when the program starts, so that loading them never delays the first screen. Set before the
+// status says playing; never unloaded.
+struct SdlCalls {
+  decltype(&SDL_SetHint) SetHint = nullptr;
+  decltype(&SDL_Init) Init = nullptr;
+  decltype(&SDL_Quit) Quit = nullptr;
+  decltype(&SDL_OpenAudioDevice) OpenAudioDevice = nullptr;
+  decltype(&SDL_PauseAudioDevice) PauseAudioDevice = nullptr;
+  decltype(&SDL_CloseAudioDevice) CloseAudioDevice = nullptr;
+  decltype(&SDL_GetAudioDeviceStatus) GetAudioDeviceStatus = nullptr;
+};
+SdlCalls sdl;
+
+template <typename Function>
+bool Resolve(void* library, const char* name, Function& function) {
+  function = reinterpret_cast<Function>(dlsym(library, name));
+  return function != nullptr;
+}
+
+bool LoadSdl() {
+  if (sdl.Init != nullptr) return true;
+  void* library = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+  if (library == nullptr) return false;
+  SdlCalls calls;
+  if (!Resolve(library, "SDL_SetHint", calls.SetHint) ||
+      !Resolve(library, "SDL_Quit", calls.Quit) ||
+      !Resolve(library, "SDL_OpenAudioDevice", calls.OpenAudioDevice) ||
+      !Resolve(library, "SDL_PauseAudioDevice", calls.PauseAudioDevice) ||
+      !Resolve(library, "SDL_CloseAudioDevice", calls.CloseAudioDevice) ||
+      !Resolve(library, "SDL_GetAudioDeviceStatus", calls.GetAudioDeviceStatus) ||
+      !Resolve(library, "SDL_Init", calls.Init)) {
+    return false;
+  }
+  sdl = calls;
+  return true;
+}
+
 void FillAudio(void*, Uint8* stream, int length) {
   auto* samples = reinterpret_cast<std::int16_t*>(stream);
   voice.Render(CurrentSpeakerState(),
@@ -33,8 +72,12 @@ void FillAudio(void*, Uint8* stream, int length) {
 
 void OpenAudio() {
   // The game has its own handling of Ctrl-C and of its end; SDL must not take the signals.
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  if (SDL_Init(SDL_INIT_AUDIO) != 0) {
+  if (!LoadSdl()) {
+    audio_status = kFailed;
+    return;
+  }
+  sdl.SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  if (sdl.Init(SDL_INIT_AUDIO) != 0) {
     audio_status = kFailed;
     return;
   }
@@ -48,13 +91,13 @@ void OpenAudio() {
   SDL_AudioSpec have{};
   // No changes allowed: SDL converts to what the device wants, and the disk driver of the tests
   // writes exactly these samples.
-  audio_device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  audio_device = sdl.OpenAudioDevice(nullptr, 0, &want, &have, 0);
   if (audio_device == 0) {
-    SDL_Quit();
+    sdl.Quit();
     audio_status = kFailed;
     return;
   }
-  SDL_PauseAudioDevice(audio_device, 0);
+  sdl.PauseAudioDevice(audio_device, 0);
   audio_status = kPlaying;
 }
 
@@ -112,9 +155,9 @@ void StopSpeakerAudio() {
     audio_starter = nullptr;
   }
   if (audio_device != 0) {
-    SDL_CloseAudioDevice(audio_device);
+    sdl.CloseAudioDevice(audio_device);
     audio_device = 0;
-    SDL_Quit();
+    sdl.Quit();
   }
   audio_status = kNotStarted;
 }
@@ -130,5 +173,5 @@ bool WaitForSpeakerAudio(int timeout_ms) {
 bool SpeakerAudioPlaying() {
   // The device is set before the status says playing, and stays until the stop.
   if (audio_status != kPlaying) return false;
-  return SDL_GetAudioDeviceStatus(audio_device) == SDL_AUDIO_PLAYING;
+  return sdl.GetAudioDeviceStatus(audio_device) == SDL_AUDIO_PLAYING;
 }
