@@ -31,6 +31,10 @@ struct ScreenUnit {
   std::uint8_t pending_scan_code = 0;
   std::deque<PcKey> keys;
   ConsoleBackend* backend = nullptr;
+  // The last KeyAvailable found no key, and no key was read and no delay run since. Only a repeated
+  // question waits for input, so a loop that polls costs no CPU, while a single look (the settings
+  // screen throwing away typed-ahead keys) answers at once.
+  bool asked_in_vain = false;
 };
 
 ScreenUnit unit;
@@ -193,7 +197,8 @@ bool KeyAvailable() {
   if (unit.pending_scan || !unit.keys.empty()) return true;
   if (unit.backend == nullptr) return false;
   unit.backend->Present(CurrentView());
-  unit.backend->WaitForKeys(unit.keys, kKeyPollMs);
+  unit.backend->WaitForKeys(unit.keys, unit.asked_in_vain ? kKeyPollMs : 0);
+  unit.asked_in_vain = unit.keys.empty();
   return !unit.keys.empty();
 }
 
@@ -206,6 +211,7 @@ std::uint8_t ReadKeyChar() {
   }
   const PcKey key = unit.keys.front();
   unit.keys.pop_front();
+  unit.asked_in_vain = false;
   if (key.ch == 0) {
     unit.pending_scan = true;
     unit.pending_scan_code = key.scan;
@@ -215,6 +221,7 @@ std::uint8_t ReadKeyChar() {
 
 void DelayMs(int milliseconds) {
   if (milliseconds <= 0 || unit.backend == nullptr) return;
+  unit.asked_in_vain = false;
   unit.backend->Present(CurrentView());
   unit.backend->Sleep(milliseconds);
 }
