@@ -10,7 +10,7 @@ CMAKE_FLAGS ?=
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS = story number teacher music keys
 
-.PHONY: all build deps play test test-fast test-asan fuzz fuzz-build fuzz-short install clean
+.PHONY: all build deps play test test-fast test-asan fuzz fuzz-build fuzz-short bench install clean
 
 all: build
 
@@ -69,6 +69,13 @@ test: deps
 	$(MAKE) test-fast
 	$(MAKE) test-asan
 	$(MAKE) fuzz-short
+
+# The benchmark programs, each printing its table: the story library's work, and the game in a
+# pseudo-terminal beside a minimal ncurses program (about 45 s). Not part of make test.
+bench: $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target bench_stories bench_terminal
+	$(BUILD)/bench/bench_stories
+	$(BUILD)/bench/bench_terminal
 
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
