@@ -1,8 +1,11 @@
 #include "platform/pc_timer.h"
 
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <thread>
@@ -227,4 +230,14 @@ void StartTimerAndSpeaker() {
 void StopTimerAndSpeaker() {
   StopTickThread();
   StopSpeakerAudio();
+}
+
+void EndProcess(int code) {
+  StopTimerAndSpeaker();
+  if (SpeakerAudioAbandoned()) {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    _exit(code);
+  }
+  std::exit(code);
 }

@@ -75,3 +75,7 @@ void StartTimerAndSpeaker();
 // Called by main at the end (also run at exit): stops the tick thread and the audio. Safe to call
 // more than once, and when nothing was started.
 void StopTimerAndSpeaker();
+// Called by main as its very last step: ends the process with the exit code. When the sound system
+// hung and was left behind, the C library's own exit work (flushing every open file, the sound's
+// among them) would wait on it for ever, so the process then ends without it.
+[[noreturn]] void EndProcess(int code);

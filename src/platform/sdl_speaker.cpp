@@ -7,6 +7,8 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <functional>
+#include <memory>
 #include <numbers>
 #include <thread>
 
@@ -22,6 +24,11 @@ constexpr int kBufferSamples = 480;
 enum AudioStatus : int { kNotStarted, kStarting, kPlaying, kFailed };
 
 std::atomic<int> audio_status{kNotStarted};
+// How long the end of the game waits for the sound system: a device that hangs (a stuck driver, a
+// pipe that nobody reads) must not keep the game from ending. A sound system given up on this way
+// is not started again in this process.
+constexpr auto kStopPatience = std::chrono::milliseconds(1000);
+std::atomic<bool> audio_abandoned{false};
 std::thread* audio_starter = nullptr;  // never destroyed, so no thread object outlives main
 SDL_AudioDeviceID audio_device = 0;
 SquareWaveVoice voice;
@@ -143,21 +150,54 @@ void SquareWaveVoice::Render(SpeakerState state, std::span<std::int16_t> out) {
 }
 
 void StartSpeakerAudio() {
+  if (audio_abandoned) return;
   int expected = kNotStarted;
   if (!audio_status.compare_exchange_strong(expected, kStarting)) return;
   audio_starter = new std::thread(OpenAudio);
 }
 
+namespace {
+
+// Waits until done is true, at most kStopPatience.
+bool WaitPatiently(const std::function<bool()>& done) {
+  const auto until = std::chrono::steady_clock::now() + kStopPatience;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+}  // namespace
+
 void StopSpeakerAudio() {
+  if (audio_abandoned) return;
   if (audio_starter != nullptr) {
+    if (!WaitPatiently([] { return audio_status != kStarting; })) {
+      // Still opening (the device hangs): leave the thread to the end of the process.
+      audio_starter->detach();
+      audio_abandoned = true;
+      return;
+    }
     audio_starter->join();
     delete audio_starter;
     audio_starter = nullptr;
   }
   if (audio_device != 0) {
-    sdl.CloseAudioDevice(audio_device);
+    // Closing waits for SDL's own audio thread, which may be stuck in a write that never returns.
+    auto closed = std::make_shared<std::atomic<bool>>(false);
+    std::thread closer([device = audio_device, closed] {
+      sdl.CloseAudioDevice(device);
+      sdl.Quit();
+      *closed = true;
+    });
     audio_device = 0;
-    sdl.Quit();
+    if (!WaitPatiently([&closed] { return closed->load(); })) {
+      closer.detach();
+      audio_abandoned = true;
+      return;
+    }
+    closer.join();
   }
   audio_status = kNotStarted;
 }
@@ -170,8 +210,12 @@ bool WaitForSpeakerAudio(int timeout_ms) {
   return audio_status == kPlaying;
 }
 
+bool SpeakerAudioAbandoned() {
+  return audio_abandoned;
+}
+
 bool SpeakerAudioPlaying() {
   // The device is set before the status says playing, and stays until the stop.
-  if (audio_status != kPlaying) return false;
+  if (audio_abandoned || audio_status != kPlaying) return false;
   return sdl.GetAudioDeviceStatus(audio_device) == SDL_AUDIO_PLAYING;
 }

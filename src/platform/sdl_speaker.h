@@ -27,11 +27,14 @@ class SquareWaveVoice {
 
 // Called by StartTimerAndSpeaker: opens the audio on a thread of its own and returns at once.
 void StartSpeakerAudio();
-// Called by StopTimerAndSpeaker: waits for a start in progress, then closes the audio.
+// Called by StopTimerAndSpeaker: waits for a start in progress, then closes the audio. A sound
+// system that does not finish either within a second is left behind, so the game still ends.
 void StopSpeakerAudio();
 // For the tests: waits up to timeout_ms for the audio to start; true once it plays, false when it
 // failed, was never started, or has not started in time.
 bool WaitForSpeakerAudio(int timeout_ms);
+// True once a stop has given up on a sound system that hung.
+bool SpeakerAudioAbandoned();
 // For the tests: true while the audio device is open and playing; false once it failed, has gone
 // away under the game (a driver that can no longer write), or was never started.
 bool SpeakerAudioPlaying();

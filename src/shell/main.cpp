@@ -16,4 +16,6 @@ int RunWithTimerAndSpeaker() {
 
 }  // namespace
 
-int main() { return RunOnTerminal(RunWithTimerAndSpeaker); }
+int main() {
+  EndProcess(RunOnTerminal(RunWithTimerAndSpeaker));
+}

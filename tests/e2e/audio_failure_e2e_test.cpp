@@ -55,22 +55,24 @@ bool HeardSound(int reader) {
 constexpr const char* kReplayQuestion = "(ל\\כ) ?בוש קחשל";
 constexpr const char* kScoreLabel = ":דוקינ";
 
-// Off for now: once the listener has gone, the game gives the terminal back at its end but the
-// process does not exit. Run with --gtest_also_run_disabled_tests to see it.
-TEST(AudioFailureEndToEnd, DISABLED_TheGameGoesOnWhenItsSoundFailsOrVanishesMidTune) {
+TEST(AudioFailureEndToEnd, TheGameGoesOnWhenItsSoundFailsOrVanishesMidTune) {
   struct Case {
     const char* name;
     const char* driver;
-    bool listener;  // the test listens on the pipe, then goes away under the tune
+    bool listener;  // the test listens on the pipe, then stops under the tune
+    bool hangs;     // it stops reading but keeps the pipe open, so the sound's writes never return
   };
   const Case cases[] = {
-      {"no driver opens", "no-such-driver", false},
-      {"the listener goes away mid-tune", "disk", true},
+      {"no driver opens", "no-such-driver", false, false},
+      {"the listener goes away mid-tune", "disk", true, false},
+      {"the device hangs mid-tune", "disk", true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SoundFolder folder;
-    int reader = c.listener ? open(folder.pipe().c_str(), O_RDONLY | O_NONBLOCK) : -1;
+    // Close-on-exec, or the game would hold a reader of its own pipe and never see it go.
+    int reader = c.listener ? open(folder.pipe().c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+    int hung_reader = -1;
     PtyOptions options;
     options.binary = ZIMRONA_GAME;
     options.working_folder = folder.path();
@@ -96,7 +98,11 @@ TEST(AudioFailureEndToEnd, DISABLED_TheGameGoesOnWhenItsSoundFailsOrVanishesMidT
         heard = HeardSound(reader);
       }
       EXPECT_TRUE(heard) << "the tune never reached the pipe";
-      close(reader);
+      if (c.hangs) {
+        hung_reader = reader;
+      } else {
+        close(reader);
+      }
       reader = -1;
     }
     t.Pump(500);
@@ -120,6 +126,7 @@ TEST(AudioFailureEndToEnd, DISABLED_TheGameGoesOnWhenItsSoundFailsOrVanishesMidT
     ASSERT_TRUE(t.WaitExit(5000)) << "the game did not end";
     EXPECT_EQ(t.ExitCode(), 0);
     EXPECT_TRUE(t.ModesRestored());
+    if (hung_reader >= 0) close(hung_reader);
   }
 }
 
