@@ -16,9 +16,10 @@ std::uint8_t TextAttribute = 7;
 namespace {
 
 constexpr int kRows = 25;
-// How long KeyAvailable waits for input before it says no. Long enough that polling costs no CPU,
-// short enough that blinking, resizes and the tune's pauses are not held up.
-constexpr int kKeyPollMs = 30;
+// How long KeyAvailable waits for input before it says no. A key, a signal or a resize ends the
+// wait at once and the terminal keeps its own blinking time inside it, so the wait only bounds how
+// often an idle game wakes up: rarely enough that waiting costs next to no CPU.
+constexpr int kKeyPollMs = 100;
 
 struct ScreenUnit {
   int mode = 3;
