@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -53,6 +54,25 @@ std::atomic<bool> reprogrammed{false};  // set by a reprogramming, taken by the 
 std::thread* tick_thread = nullptr;     // never destroyed, so no thread object outlives main
 std::atomic<bool> thread_source{false};
 
+// The audio clock. Positions are in samples times timer cycles a second, so a tick's place among
+// the samples needs no rounding. Only the audio thread touches the positions.
+std::atomic<long long> audio_heartbeat_ms{-1'000'000};  // steady time of the last callback
+std::atomic<bool> audio_reprogrammed{false};
+std::int64_t audio_position = 0;
+std::int64_t audio_next_tick = 0;
+// The callbacks count as leading while the last one is this recent; a sound that stops calling
+// hands the ticks back to the thread after this long.
+constexpr long long kAudioLeadMs = 200;
+
+long long SteadyMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch())
+      .count();
+}
+
+bool AudioLeads() {
+  return SteadyMs() - audio_heartbeat_ms.load() < kAudioLeadMs;
+}
+
 void RunManualTick() {
   manual.now = manual.next;
   // Set before the handler runs: a handler that reprograms the channel moves it on from now.
@@ -71,6 +91,16 @@ void TickLoop() {
   std::int64_t cycles = Period(channel0_divisor.load());
   std::unique_lock lock(thread_mutex);
   while (!thread_stop) {
+    if (AudioLeads()) {
+      // The sound's callbacks run the ticks; look again in a while, and start afresh from then
+      // should they have stopped.
+      thread_wake.wait_for(lock, std::chrono::milliseconds(kAudioLeadMs / 2),
+                           [] { return thread_stop; });
+      reprogrammed = false;
+      base = Clock::now();
+      cycles = Period(channel0_divisor.load());
+      continue;
+    }
     const Clock::time_point deadline = base + CyclesToTime(cycles);
     thread_wake.wait_until(lock, deadline, [] { return thread_stop || reprogrammed; });
     if (thread_stop) break;
@@ -81,6 +111,7 @@ void TickLoop() {
       continue;
     }
     if (Clock::now() < deadline) continue;
+    if (AudioLeads()) continue;
     lock.unlock();
     RunTick();
     lock.lock();
@@ -133,6 +164,7 @@ void SetTimerVector(InterruptHandler handler) {
 
 void ProgramTimerChannel0(std::uint16_t divisor) {
   channel0_divisor.store(divisor);
+  audio_reprogrammed = true;
   if (!thread_source) {
     manual.next = manual.now + Period(divisor);
     return;
@@ -211,6 +243,38 @@ void RunTimerTicks(int count) {
 
 long long ManualTimerNowMs() {
   return manual.now * 1000 / kTimerClockHz;
+}
+
+std::size_t AudioTimerStep(std::size_t samples, int sample_rate) {
+  if (samples == 0 || sample_rate <= 0) return samples;
+  const long long now_ms = SteadyMs();
+  const bool was_leading = now_ms - audio_heartbeat_ms.load() < kAudioLeadMs;
+  audio_heartbeat_ms = now_ms;
+  if (!thread_source) return samples;
+  const std::int64_t rate = sample_rate;
+  if (!was_leading || audio_reprogrammed.exchange(false)) {
+    // Taking over from the thread, or a new rate: the next tick is one full period from here.
+    audio_next_tick = audio_position + Period(channel0_divisor.load()) * rate;
+  }
+  while (audio_next_tick <= audio_position) {
+    RunTick();
+    if (audio_reprogrammed.exchange(false)) {
+      audio_next_tick = audio_position + Period(channel0_divisor.load()) * rate;
+    } else {
+      audio_next_tick += Period(channel0_divisor.load()) * rate;
+    }
+  }
+  const std::int64_t until = (audio_next_tick - audio_position + kTimerClockHz - 1) / kTimerClockHz;
+  const std::size_t chunk =
+      std::min<std::size_t>(samples, static_cast<std::size_t>(std::max<std::int64_t>(until, 1)));
+  audio_position += static_cast<std::int64_t>(chunk) * kTimerClockHz;
+  // Whole seconds of ticks come off both positions, so they never grow large.
+  const std::int64_t second = rate * kTimerClockHz;
+  if (audio_position >= second) {
+    audio_position -= second;
+    audio_next_tick -= second;
+  }
+  return chunk;
 }
 
 void StartTimerAndSpeaker() {

@@ -10,6 +10,7 @@
 // that the handler shares.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 inline constexpr long kTimerClockHz = 1193180;
@@ -67,6 +68,17 @@ void RunTimerTicks(int count);
 long long ManualTimerNowMs();
 
 // --- The real source. ---
+//
+// While the sound plays, its own clock leads: the audio callback runs the due ticks between the
+// samples it renders (so notes start on the sample their tick falls on), and the tick thread only
+// stands by. When the callbacks stop coming (no device, or one that went away), the thread ticks
+// again by itself.
+
+// Called by the audio callback before it renders `samples` samples at `sample_rate` Hz: runs the
+// ticks that are due now, and returns how many of those samples come before the next tick (at
+// least 1, at most samples); the caller renders them and asks again for the rest. Runs no ticks
+// with the manual source.
+std::size_t AudioTimerStep(std::size_t samples, int sample_rate);
 
 // Called once by main before the program runs: the tick thread starts at once, and the audio of the
 // speaker starts in the background so that it never delays the first screen. Without an audio

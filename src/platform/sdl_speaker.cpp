@@ -13,6 +13,8 @@
 #include <numbers>
 #include <thread>
 
+#include "platform/pc_timer.h"
+
 namespace {
 
 constexpr double kHighestHarmonicHz = 20000.0;
@@ -80,8 +82,14 @@ bool LoadSdl() {
 
 void FillAudio(void*, Uint8* stream, int length) {
   auto* samples = reinterpret_cast<std::int16_t*>(stream);
-  voice.Render(CurrentSpeakerState(),
-               std::span(samples, static_cast<std::size_t>(length) / sizeof(std::int16_t)));
+  const std::size_t total = static_cast<std::size_t>(length) / sizeof(std::int16_t);
+  // The timer's ticks fall between samples, so every note starts on its own sample.
+  std::size_t done = 0;
+  while (done < total) {
+    const std::size_t chunk = AudioTimerStep(total - done, kSpeakerSampleRate);
+    voice.Render(CurrentSpeakerState(), std::span(samples + done, chunk));
+    done += chunk;
+  }
 }
 
 void OpenAudio() {

@@ -235,3 +235,44 @@ TEST(SpeakerAudio, DiskDriverGetsTheGuessTonesAndTheReplayTunesFirstNotes) {
 }
 
 }  // namespace
+
+namespace {
+
+// While the sound calls back, its samples time the ticks: each tick falls on the sample where its
+// period ends, and the tick thread stands by; when the calls stop, the thread ticks again.
+TEST(AudioClock, TheSoundsSamplesTimeTheTicksAndTheThreadTakesOverWhenTheyStop) {
+  FreshPlayer();
+  setenv("SDL_AUDIODRIVER", "no-such-driver", 1);  // no callbacks of SDL's own
+  StartTimerAndSpeaker();
+  ProgramTimerChannel0(16384);  // a tune's rate: one tick every 658.7 samples at 48 kHz
+  std::vector<std::size_t> chunks;
+  const std::uint32_t ticks_before = TimerTicks();
+  std::size_t fed = 0;
+  while (fed < 48000) {
+    std::size_t left = std::min<std::size_t>(480, 48000 - fed);  // one callback's buffer
+    while (left > 0) {
+      const std::size_t chunk = AudioTimerStep(left, kSpeakerSampleRate);
+      ASSERT_GE(chunk, 1U);
+      ASSERT_LE(chunk, left);
+      chunks.push_back(fed + chunk);
+      fed += chunk;
+      left -= chunk;
+    }
+  }
+  // 48000 samples hold 72.8 periods; the first period starts when the sound takes over.
+  EXPECT_NEAR(TimerTicks() - ticks_before, 72, 1);
+  // Every tick's sample is a chunk boundary: 658.7 samples apart, rounded up.
+  for (int k = 1; k <= 72; ++k) {
+    const auto tick_sample = static_cast<std::size_t>((k * 16384LL * 48000 + 1193179) / 1193180);
+    EXPECT_NE(std::find(chunks.begin(), chunks.end(), tick_sample), chunks.end()) << k;
+  }
+  // No more calls: within a quarter of a second the thread ticks by itself again.
+  const std::uint32_t at_stop = TimerTicks();
+  std::this_thread::sleep_for(milliseconds(600));
+  EXPECT_GE(TimerTicks() - at_stop, 15U);
+  StopTimerAndSpeaker();
+  UseManualTimer();
+  unsetenv("SDL_AUDIODRIVER");
+}
+
+}  // namespace
