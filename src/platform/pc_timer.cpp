@@ -252,7 +252,9 @@ std::size_t AudioTimerStep(std::size_t samples, int sample_rate) {
   audio_heartbeat_ms = now_ms;
   if (!thread_source) return samples;
   const std::int64_t rate = sample_rate;
-  if (!was_leading || audio_reprogrammed.exchange(false)) {
+  // Taken every time, so a reprogramming made before the takeover is not seen again later.
+  const bool new_rate = audio_reprogrammed.exchange(false);
+  if (!was_leading || new_rate) {
     // Taking over from the thread, or a new rate: the next tick is one full period from here.
     audio_next_tick = audio_position + Period(channel0_divisor.load()) * rate;
   }
