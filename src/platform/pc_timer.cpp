@@ -60,6 +60,11 @@ std::atomic<long long> audio_heartbeat_ms{-1'000'000};  // steady time of the la
 std::atomic<bool> audio_reprogrammed{false};
 std::int64_t audio_position = 0;
 std::int64_t audio_next_tick = 0;
+long long audio_lead_start_ms = 0;    // steady time when the sound last took the ticks over
+std::int64_t audio_lead_samples = 0;  // samples the sound has asked for since then
+// A sound that asks for its samples more slowly than they play (a stand-in driver, a slow pipe)
+// would slow the tune down; beyond this much lag behind the clock, the ticks skip ahead.
+constexpr long long kAudioMaxLagMs = 30;
 // The callbacks count as leading while the last one is this recent; a sound that stops calling
 // hands the ticks back to the thread after this long.
 constexpr long long kAudioLeadMs = 200;
@@ -254,9 +259,21 @@ std::size_t AudioTimerStep(std::size_t samples, int sample_rate) {
   const std::int64_t rate = sample_rate;
   // Taken every time, so a reprogramming made before the takeover is not seen again later.
   const bool new_rate = audio_reprogrammed.exchange(false);
+  if (!was_leading) {
+    audio_lead_start_ms = now_ms;
+    audio_lead_samples = 0;
+  }
   if (!was_leading || new_rate) {
     // Taking over from the thread, or a new rate: the next tick is one full period from here.
     audio_next_tick = audio_position + Period(channel0_divisor.load()) * rate;
+  }
+  const long long lag_ms = now_ms - audio_lead_start_ms - audio_lead_samples * 1000 / rate;
+  if (lag_ms > kAudioMaxLagMs) {
+    // Only what lies beyond the allowance, so a sound that keeps falling behind sheds it in
+    // slivers of a millisecond or two, not in one jump that a note would be heard to lose.
+    const std::int64_t skipped = (lag_ms - kAudioMaxLagMs) * rate / 1000;
+    audio_position += skipped * kTimerClockHz;
+    audio_lead_samples += skipped;
   }
   while (audio_next_tick <= audio_position) {
     RunTick();
@@ -270,6 +287,7 @@ std::size_t AudioTimerStep(std::size_t samples, int sample_rate) {
   const std::size_t chunk =
       std::min<std::size_t>(samples, static_cast<std::size_t>(std::max<std::int64_t>(until, 1)));
   audio_position += static_cast<std::int64_t>(chunk) * kTimerClockHz;
+  audio_lead_samples += static_cast<std::int64_t>(chunk);
   // Whole seconds of ticks come off both positions, so they never grow large.
   const std::int64_t second = rate * kTimerClockHz;
   if (audio_position >= second) {
@@ -286,6 +304,7 @@ void StartTimerAndSpeaker() {
     thread_stop = false;
     reprogrammed = false;
     thread_source = true;
+    audio_heartbeat_ms = -1'000'000;  // a sound of an earlier start leads nothing now
     tick_thread = new std::thread(TickLoop);
   }
   static const bool stop_at_exit = [] { return std::atexit(StopTimerAndSpeaker) == 0; }();

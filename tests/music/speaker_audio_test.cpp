@@ -130,7 +130,8 @@ TEST(RealTimer, TicksAt18HzAnd72HzDuringATuneWithoutDrift) {
   const std::uint32_t clock_before = SystemClockTicks();
   const std::uint32_t ticks_before = TimerTicks();
   std::this_thread::sleep_for(milliseconds(550));
-  EXPECT_NEAR(TimerTicks() - ticks_before, 40, 2);  // 72.8 a second
+  // 72.8 a second; the sound may lag the clock by a few ticks before they catch up.
+  EXPECT_NEAR(TimerTicks() - ticks_before, 40, 4);
   EXPECT_NEAR(SystemClockTicks() - clock_before, 10, 1);
   EXPECT_GT(TuneState.current_note, 0);
   StopTune();
@@ -270,6 +271,26 @@ TEST(AudioClock, TheSoundsSamplesTimeTheTicksAndTheThreadTakesOverWhenTheyStop) 
   const std::uint32_t at_stop = TimerTicks();
   std::this_thread::sleep_for(milliseconds(600));
   EXPECT_GE(TimerTicks() - at_stop, 15U);
+  StopTimerAndSpeaker();
+  UseManualTimer();
+  unsetenv("SDL_AUDIODRIVER");
+}
+
+TEST(AudioClock, ASoundThatAsksTooSlowlyDoesNotSlowTheTuneDown) {
+  FreshPlayer();
+  setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+  StartTimerAndSpeaker();
+  ProgramTimerChannel0(16384);
+  const std::uint32_t ticks_before = TimerTicks();
+  const auto start = std::chrono::steady_clock::now();
+  // 10 ms of samples every 20 ms: the sound asks at half the speed it plays.
+  for (int call = 1; call <= 50; ++call) {
+    std::size_t left = 480;
+    while (left > 0) left -= AudioTimerStep(left, kSpeakerSampleRate);
+    std::this_thread::sleep_until(start + milliseconds(20 * call));
+  }
+  // A second of the clock: 72.8 ticks, not the 36 that the samples alone would time.
+  EXPECT_NEAR(TimerTicks() - ticks_before, 72, 4);
   StopTimerAndSpeaker();
   UseManualTimer();
   unsetenv("SDL_AUDIODRIVER");
