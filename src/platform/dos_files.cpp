@@ -23,6 +23,21 @@ std::string EnvironmentValue(std::string_view name) {
   return {};
 }
 
+// Opens a plain file and nothing else: a folder, a named pipe or a device in the place of a game
+// file counts as access denied. The open itself does not wait, so a pipe nobody writes to cannot
+// hold the game before its first screen. Gives the descriptor, or minus the DOS error.
+int OpenPlainFile(const std::string& path, int access) {
+  const int fd = ::open(path.c_str(), access | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return -DosErrorFromErrno(errno);
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    return -kDosAccessDenied;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
 }  // namespace
 
 std::string HostPathFromDos(std::string_view dos_name) {
@@ -97,13 +112,8 @@ int DosMakeDirectory(std::string_view dos_name) {
 
 int DosReadWholeFile(std::string_view dos_name, std::string& contents) {
   const std::string path = HostPathFromDos(dos_name);
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return DosErrorFromErrno(errno);
-  struct stat info {};
-  if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
-    ::close(fd);
-    return kDosAccessDenied;
-  }
+  const int fd = OpenPlainFile(path, O_RDONLY);
+  if (fd < 0) return -fd;
   contents.clear();
   char buffer[16384];
   for (;;) {
@@ -142,10 +152,10 @@ int DosBlockFile::Open(std::string_view dos_name, std::uint8_t open_mode) {
       return kDosInvalidAccessMode;
   }
   const std::string path = HostPathFromDos(dos_name);
-  const int fd = ::open(path.c_str(), flags);
-  if (fd < 0) return DosErrorFromErrno(errno);
+  const int fd = OpenPlainFile(path, flags & ~O_CLOEXEC);
+  if (fd < 0) return -fd;
   struct stat info {};
-  if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+  if (::fstat(fd, &info) != 0) {
     ::close(fd);
     return kDosAccessDenied;
   }

@@ -231,6 +231,25 @@ TEST_F(TeacherFileTest, AFolderInThePlaceOfTheFileCountsAsAbsent) {
   EXPECT_TRUE(DisabledMembers().empty());
 }
 
+// A named pipe that nobody writes to would never give its bytes: it counts as absent in either
+// open mode, and the start-up goes on. The alarm ends a run that would wait for ever.
+TEST_F(TeacherFileTest, ANamedPipeCountsAsAbsent) {
+  for (std::uint8_t mode : {kOpenReadWrite, kOpenReadOnlyDenyNone}) {
+    SCOPED_TRACE("open mode " + std::to_string(mode));
+    ASSERT_EQ(::mkfifo("teacher.def", 0666), 0);
+    FileOpenMode = mode;
+    ::alarm(5);
+    const bool exists = TeacherFileExists("teacher.def");
+    const int code = Load();
+    ::alarm(0);
+    EXPECT_FALSE(exists);
+    EXPECT_EQ(code, 0);
+    EXPECT_FALSE(TeacherFilePresent);
+    EXPECT_TRUE(DisabledMembers().empty());
+    fs::remove("teacher.def");
+  }
+}
+
 TEST_F(TeacherFileTest, NetworkModeReadsTheFileOnDriveW) {
   UseNetworkDrive();
   WriteFile(NetworkFile(), Block(kTeacherFileBytes, {{674, 0x08}}), /*read_only=*/true);
