@@ -1,6 +1,8 @@
 // Start-up and the main loop, seen from outside: the whole program runs headless on a key
 // script in a temporary folder.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -153,6 +155,21 @@ TEST(StartupTest, AMissingStoryFileStopsBeforeTheFirstScreen) {
   ASSERT_EQ(run.messages.size(), 1U);
   EXPECT_NE(run.messages[0].find("stories.dat"), std::string::npos);
   EXPECT_NE(run.messages[0].find(folder.path()), std::string::npos);
+  EXPECT_TRUE(run.shots.empty());
+}
+
+// A named pipe that nobody writes to is no story file: access denied at once, never a wait.
+TEST(StartupTest, ANamedPipeForTheStoryFileIsAccessDenied) {
+  TempFolder folder;
+  ASSERT_EQ(::mkfifo((folder.path() + "/stories.dat").c_str(), 0666), 0);
+  HeadlessConsole console;
+  Quit(console);
+  ::alarm(5);  // a run that waits for ever fails instead of stalling
+  const GameRun run = RunGame(console, folder.path());
+  ::alarm(0);
+  EXPECT_EQ(run.exit_code, 5);
+  ASSERT_EQ(run.messages.size(), 1U);
+  EXPECT_NE(run.messages[0].find("stories.dat: access denied"), std::string::npos);
   EXPECT_TRUE(run.shots.empty());
 }
 
