@@ -84,11 +84,20 @@ class ListView {
   int BoxBottom() const { return EntryRow(visible_) + 2; }
 
   void DrawAll(int highlighted) {
+    const bool scrolls = list_.count > visible_;
     for (int slot = 1; slot <= visible_; ++slot) {
       const int entry = top_ + slot - 1;
+      if (scrolls) {
+        // A shorter title drawn where a longer one stood would leave the longer one's start.
+        SetForeground(14);
+        SetBackground(1);
+        MoveCursor(list_.box_left + 1, EntryRow(slot));
+        ConsoleWrite(
+            std::string(static_cast<std::size_t>(list_.box_right - list_.box_left - 1), ' '));
+      }
       list_.draw_entry(list_, entry, EntryRow(slot), entry == highlighted);
     }
-    if (list_.count > visible_) {
+    if (scrolls) {
       SetForeground(14);
       SetBackground(1);
       MoveCursor(40, kListTop + 1);

@@ -274,6 +274,23 @@ TEST_F(PickerTest, UpOnTheFirstEntryOfALongListShowsTheLast) {
   EXPECT_EQ(wrapped.Char(40, 23), ' ');
 }
 
+TEST_F(PickerTest, ScrollingLeavesNoTraceOfALongerTitle) {
+  std::vector<StoryTopic> topics = {{"A much longer title", {"P"}}};
+  for (char t = 'B'; t < 'A' + 12; ++t) topics.push_back({std::string("Topic ") + t, {"P"}});
+  ResetRooms();
+  LoadStories(topics);
+  SelectAll(1, 1, 1, 1);
+  DrawLines();
+  Enter();
+  for (int i = 0; i < 9; ++i) Down();  // to topic 10: the window starts at topic 2
+  Enter();
+  PickTopic();
+  // The longest title has 19 characters, so every title ends at column 48.
+  const ScreenShot& scrolled = Shot(10);
+  EXPECT_EQ(scrolled.Row(6, 20, 61), std::string(22, ' ') + "Topic B" + std::string(13, ' '));
+  EXPECT_EQ(scrolled.Attribute(30, 6), 0x1E);
+}
+
 TEST_F(PickerTest, PassageListOfTheSelectedTopic) {
   SelectAll(1, 2, 1, 1);
   DisabledPassages[1] = SetOf({3});
