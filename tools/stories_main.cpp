@@ -1,6 +1,7 @@
 // zimrona-stories: builds the story file from a teacher's source, checks a story file for
 // everything that would spoil a game, and dumps a story file back to its source.
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -12,6 +13,8 @@
 
 namespace {
 
+namespace fs = std::filesystem;
+
 constexpr int kExitFaults = 1;  // the file has faults
 constexpr int kExitUsage = 2;  // wrong arguments, or a file that cannot be read or is no story file
 
@@ -19,13 +22,6 @@ void Usage() {
   std::cerr << "usage: zimrona-stories build SOURCE -o STORIES.DAT\n"
                "       zimrona-stories check [STORIES.DAT]\n"
                "       zimrona-stories dump [STORIES.DAT] [-o SOURCE]\n";
-}
-
-bool ReadFile(const std::string& path, std::string& contents) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  contents.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
 }
 
 bool WriteFile(const std::string& path, const std::string& contents) {
@@ -37,8 +33,8 @@ bool WriteFile(const std::string& path, const std::string& contents) {
 
 // Reads a story file and makes sure it is one; prints why not.
 bool ReadStoryFile(const std::string& path, std::string& contents) {
-  if (!ReadFile(path, contents)) {
-    std::cerr << "zimrona-stories: cannot read " << path << "\n";
+  if (const std::string why = ReadWholeFile(path, contents); !why.empty()) {
+    std::cerr << "zimrona-stories: cannot read " << path << ": " << why << "\n";
     return false;
   }
   if (const std::string why = NotAStoryFile(contents); !why.empty()) {
@@ -69,8 +65,8 @@ int Build(const std::vector<std::string>& args) {
     return kExitUsage;
   }
   std::string source;
-  if (!ReadFile(source_path, source)) {
-    std::cerr << "zimrona-stories: cannot read " << source_path << "\n";
+  if (const std::string why = ReadWholeFile(source_path, source); !why.empty()) {
+    std::cerr << "zimrona-stories: cannot read " << source_path << ": " << why << "\n";
     return kExitUsage;
   }
   const BuildResult built = BuildStoryFile(source);

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 
 #include "platform/cp862.h"
@@ -228,6 +232,11 @@ class Checker {
     if (count_readable_ && declared_ != passages_in_topic_)
       Fault(topic_line_, TopicName() + " says " + std::to_string(declared_) + " passages, but " +
                              std::to_string(passages_in_topic_) + " follow");
+    if (passages_in_topic_ == 0)
+      Fault(topic_line_, TopicName() + " has no passages" +
+                             (topic_line_ == std::min(report_.file_lines, kMaxStoryLines)
+                                  ? ": the game stops with ERROR! when a pupil picks it"
+                                  : ": a pupil who picks it cannot start a game"));
   }
 
   void PassageHeader(const StoredLine& line) {
@@ -517,6 +526,13 @@ BuildResult BuildStoryFile(std::string_view source) {
           error("a topic needs a title: @topic TITLE");
           continue;
         }
+        if (visual.front() == 'P') {
+          // The game takes a header whose second byte is "P" for a passage header.
+          error(
+              "a topic title that ends with a Latin word beginning with P would be read as a "
+              "passage header; end it with a Hebrew word");
+          continue;
+        }
         add(visual, true);  // the header is made once its passages are counted
       } else {
         add(PassageHeaderBytes(title.empty() ? std::nullopt
@@ -573,7 +589,9 @@ std::string DumpStoryFile(const std::vector<StoredLine>& lines) {
         source = line == "\xFEP" ? "@passage" : "";
       } else {
         const std::string reading = Reading(*title);
-        if (!title->empty() && TrimBlanks(reading) == reading && PassageHeaderBytes(*title) == line)
+        // A title that holds the header mark cannot be written after @passage.
+        if (!title->empty() && title->find(kHeaderMark) == std::string::npos &&
+            TrimBlanks(reading) == reading && PassageHeaderBytes(*title) == line)
           source = "@passage " + reading;
       }
     } else {
@@ -607,4 +625,17 @@ std::vector<StoryTopic> StoryTitles(const std::vector<StoredLine>& lines) {
     }
   }
   return topics;
+}
+
+std::string ReadWholeFile(const std::string& path, std::string& contents) {
+  std::error_code error;
+  if (std::filesystem::is_directory(path, error)) return "it is a folder";
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::filesystem::exists(path, error) ? "it cannot be opened" : "no such file";
+  try {
+    contents.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  } catch (const std::exception&) {
+    return "a read error";
+  }
+  return in.bad() ? "a read error" : "";
 }

@@ -19,6 +19,9 @@ struct StoredLine {
 // Ctrl-Z ends the file, a longer line keeps its first 255 characters, every line counts.
 std::vector<StoredLine> SplitStoryLines(std::string_view file);
 
+// Reads a whole file; gives why it cannot be read (a folder, no such file ...), or nothing.
+std::string ReadWholeFile(const std::string& path, std::string& contents);
+
 // Why the bytes cannot be a story file ("it holds NUL bytes ..."), or empty when they may be one.
 std::string NotAStoryFile(std::string_view file);
 

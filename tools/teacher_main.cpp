@@ -24,13 +24,6 @@ void Usage() {
                "WHAT is topic:T, passage:T/P, completion:C or guesses:G\n";
 }
 
-bool ReadFile(const std::string& path, std::string& contents) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  contents.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
-}
-
 // The game opens the file for reading and writing outside network mode, so a file without any
 // write permission counts as absent there.
 bool WriteProtected(const std::string& path) {
@@ -86,8 +79,8 @@ int Set(const std::vector<std::string>& args) {
   std::string bytes;
   std::error_code error;
   if (fs::exists(path, error)) {
-    if (!ReadFile(path, bytes)) {
-      std::cerr << "zimrona-teacher: cannot read " << path << "; nothing written\n";
+    if (const std::string why = ReadWholeFile(path, bytes); !why.empty()) {
+      std::cerr << "zimrona-teacher: cannot read " << path << ": " << why << "; nothing written\n";
       return kExitUsage;
     }
     if (!TeacherBlockFromBytes(bytes)) {
@@ -122,8 +115,8 @@ int Show(const std::vector<std::string>& args) {
   std::vector<StoryTopic> topics;
   if (!stories_path.empty()) {
     std::string contents;
-    if (!ReadFile(stories_path, contents)) {
-      std::cerr << "zimrona-teacher: cannot read " << stories_path << "\n";
+    if (const std::string why = ReadWholeFile(stories_path, contents); !why.empty()) {
+      std::cerr << "zimrona-teacher: cannot read " << stories_path << ": " << why << "\n";
       return kExitUsage;
     }
     if (const std::string why = NotAStoryFile(contents); !why.empty()) {
@@ -138,8 +131,8 @@ int Show(const std::vector<std::string>& args) {
     std::cout << path << ": no such file, so nothing is disabled.\n";
     return 0;
   }
-  if (!ReadFile(path, bytes)) {
-    std::cerr << "zimrona-teacher: cannot read " << path << "\n";
+  if (const std::string why = ReadWholeFile(path, bytes); !why.empty()) {
+    std::cerr << "zimrona-teacher: cannot read " << path << ": " << why << "\n";
     return kExitUsage;
   }
   const auto block = TeacherBlockFromBytes(bytes);

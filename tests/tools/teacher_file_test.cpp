@@ -171,6 +171,13 @@ TEST_F(TeacherTool, WritesNothingWhenAChangeIsRefused) {
   EXPECT_NE(Run("show " + path_), 0);
 }
 
+TEST_F(TeacherTool, RefusesAFolderWithoutCrashing) {
+  const std::string folder = folder_.string();
+  EXPECT_EQ(Run("set " + folder + " --disable topic:3"), 2);
+  EXPECT_EQ(Run("show " + folder), 2);
+  EXPECT_EQ(Run("show " + path_ + " --stories " + folder), 2);
+}
+
 TEST_F(TeacherTool, TheGameHonoursTheFileItWrote) {
   ASSERT_EQ(Run("set " + path_ + " --disable topic:1 --disable passage:2/1 --disable " +
                 "passage:2/2 --disable completion:8"),
