@@ -1,5 +1,11 @@
 // zimrona-teacher: writes and shows teacher.def, the file of choices that a teacher takes away
 // from the pupils.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -34,21 +40,43 @@ bool WriteProtected(const std::string& path) {
   return (perms & write) == fs::perms::none;
 }
 
-// Writes beside the file and renames over it, so a failed write never leaves half a block.
+// The process's file creation mask, which a new file's permissions obey.
+mode_t Umask() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return mask;
+}
+
+// Writes beside the file and renames over it, so a failed write never leaves half a block. A
+// link is followed, so that a teacher.def linked to a shared file changes the shared file; the new
+// file keeps the old one's permissions and is made under a fresh name nobody could have prepared.
 bool WriteFileSafely(const std::string& path, const std::string& contents) {
-  const std::string temporary = path + ".new";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out << contents;
-    out.close();
-    if (!out) return false;
-  }
   std::error_code error;
-  if (fs::exists(path, error))
-    fs::permissions(temporary, fs::status(path, error).permissions(), error);
-  fs::rename(temporary, path, error);
-  if (error) fs::remove(temporary, error);
-  return !error;
+  fs::path target = path;
+  if (fs::is_symlink(target, error)) {
+    const fs::path resolved = fs::weakly_canonical(target, error);
+    if (error) return false;
+    target = resolved;
+  }
+  std::string temporary = target.string() + ".XXXXXX";
+  const int fd = ::mkstemp(temporary.data());
+  if (fd < 0) return false;
+  const auto old = fs::status(target, error);
+  const mode_t mode = fs::exists(old) ? static_cast<mode_t>(old.permissions()) : 0666 & ~Umask();
+  bool written = ::fchmod(fd, mode) == 0;
+  for (std::size_t done = 0; written && done < contents.size();) {
+    const ssize_t put = ::write(fd, contents.data() + done, contents.size() - done);
+    if (put < 0 && errno == EINTR) continue;
+    written = put > 0;
+    if (written) done += static_cast<std::size_t>(put);
+  }
+  written = ::close(fd) == 0 && written;
+  if (written) {
+    fs::rename(temporary, target, error);
+    written = !error;
+  }
+  if (!written) fs::remove(temporary, error);
+  return written;
 }
 
 int Set(const std::vector<std::string>& args) {
@@ -83,7 +111,8 @@ int Set(const std::vector<std::string>& args) {
       std::cerr << "zimrona-teacher: cannot read " << path << ": " << why << "; nothing written\n";
       return kExitUsage;
     }
-    if (!TeacherBlockFromBytes(bytes)) {
+    // An empty file holds nothing to keep (the game refuses it): it becomes a new one.
+    if (!bytes.empty() && !TeacherBlockFromBytes(bytes)) {
       std::cerr << "zimrona-teacher: " << path << " has " << bytes.size()
                 << " bytes, not a teacher file of 738; nothing written\n";
       return kExitUsage;

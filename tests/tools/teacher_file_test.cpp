@@ -171,6 +171,27 @@ TEST_F(TeacherTool, WritesNothingWhenAChangeIsRefused) {
   EXPECT_NE(Run("show " + path_), 0);
 }
 
+TEST_F(TeacherTool, AnEmptyFileBecomesANewOne) {
+  std::ofstream(path_, std::ios::binary).flush();
+  ASSERT_EQ(Run("set " + path_ + " --disable topic:3"), 0);
+  std::string expected(kTeacherFileBytes, '\0');
+  expected[2] = 0x08;
+  EXPECT_EQ(ReadBytes(path_), expected);
+}
+
+// A school may link every room's teacher.def to one shared file: the change goes to that file.
+TEST_F(TeacherTool, ALinkedFileIsChangedThroughItsLinkWithItsPermissions) {
+  const std::filesystem::path shared = folder_ / "shared.def";
+  std::ofstream(shared, std::ios::binary) << std::string(kTeacherFileBytes, '\0');
+  std::filesystem::permissions(shared, std::filesystem::perms(0640));
+  std::filesystem::create_symlink(shared, path_);
+  ASSERT_EQ(Run("set " + path_ + " --disable topic:3"), 0);
+  EXPECT_TRUE(std::filesystem::is_symlink(path_));
+  EXPECT_EQ(ReadBytes(shared.string())[2], 0x08);
+  EXPECT_EQ(std::filesystem::status(shared).permissions(), std::filesystem::perms(0640));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_), {}), 2);  // nothing left
+}
+
 TEST_F(TeacherTool, RefusesAFolderWithoutCrashing) {
   const std::string folder = folder_.string();
   EXPECT_EQ(Run("set " + folder + " --disable topic:3"), 2);
