@@ -173,6 +173,30 @@ bool TerminalConsole::Take() {
       {"\x1b[[C", KEY_F(3)},   {"\x1b[[D", KEY_F(4)},  {"\x1b[[E", KEY_F(5)},
   };
   for (const Plain& plain : kPlain) define_key(plain.sequence, plain.key);
+  // With Shift, Alt or Ctrl (ESC [ 1 ; m A, ESC [ n ; m ~) a key acts as the plain key. terminfo
+  // binds some of these to keys of its own (Shift-F1 as F13), which have no scan code of ours.
+  struct Held {
+    const char* number;  // before the ';'
+    char final_byte;
+    int key;
+  };
+  static const Held kHeld[] = {
+      {"1", 'A', KEY_UP},     {"1", 'B', KEY_DOWN},   {"1", 'C', KEY_RIGHT}, {"1", 'D', KEY_LEFT},
+      {"1", 'H', KEY_HOME},   {"1", 'F', KEY_END},    {"1", 'P', KEY_F(1)},  {"1", 'Q', KEY_F(2)},
+      {"1", 'R', KEY_F(3)},   {"1", 'S', KEY_F(4)},   {"1", '~', KEY_HOME},  {"2", '~', KEY_IC},
+      {"3", '~', KEY_DC},     {"4", '~', KEY_END},    {"5", '~', KEY_PPAGE}, {"6", '~', KEY_NPAGE},
+      {"7", '~', KEY_HOME},   {"8", '~', KEY_END},    {"11", '~', KEY_F(1)}, {"12", '~', KEY_F(2)},
+      {"13", '~', KEY_F(3)},  {"14", '~', KEY_F(4)},  {"15", '~', KEY_F(5)}, {"17", '~', KEY_F(6)},
+      {"18", '~', KEY_F(7)},  {"19", '~', KEY_F(8)},  {"20", '~', KEY_F(9)}, {"21", '~', KEY_F(10)},
+      {"23", '~', KEY_F(11)}, {"24", '~', KEY_F(12)},
+  };
+  for (const Held& held : kHeld) {
+    for (char modifier = '2'; modifier <= '8'; ++modifier) {
+      const std::string sequence =
+          std::string("\x1b[") + held.number + ';' + modifier + held.final_byte;
+      define_key(sequence.c_str(), held.key);
+    }
+  }
 
   if (has_colors()) {
     start_color();

@@ -77,7 +77,7 @@ TEST_F(ProbeTest, KeysArriveAsTheirCodes) {
     const char* bytes;
     const char* shown;
   };
-  const std::vector<Case> cases = {
+  std::vector<Case> cases = {
       {"\x1b[A", "key 0 72"},  {"\x1b[B", "key 0 80"},  {"\x1bOD", "key 0 75"},
       {"\x1b[C", "key 0 77"},  {"\x1bOP", "key 0 59"},  {"\x1b[21~", "key 0 68"},
       {"\x1b[3~", "key 0 83"}, {"\x1b[5~", "key 0 73"}, {"\x1b[H", "key 0 71"},
@@ -85,6 +85,13 @@ TEST_F(ProbeTest, KeysArriveAsTheirCodes) {
       {"\x03", "key 3"},       {"א", "key 128"},        {"ת", "key 154"},
       {"€z", "key 122"},       {"V", "key 86"},
   };
+  // With Shift, Ctrl or Alt held, a key acts as the plain key.
+  const std::vector<Case> held = {
+      {"\x1b[1;2A", "key 0 72"}, {"\x1b[1;5C", "key 0 77"},  {"\x1b[1;3D", "key 0 75"},
+      {"\x1b[1;2P", "key 0 59"}, {"\x1b[15;2~", "key 0 63"}, {"\x1b[20;5~", "key 0 67"},
+      {"\x1b[3;5~", "key 0 83"}, {"\x1b[1;2H", "key 0 71"},
+  };
+  cases.insert(cases.end(), held.begin(), held.end());
   for (const Case& c : cases) {
     t().Send("1");
     ASSERT_TRUE(t().WaitForText("key 49")) << "before " << c.shown;
