@@ -143,7 +143,8 @@ bool TerminalConsole::Take() {
   const char* term = std::getenv("TERM");
   cursor_shapes_ = term == nullptr || std::strncmp(term, "linux", 5) != 0;
   set_escdelay(kEscDelayMs);
-  if (initscr() == nullptr) return false;
+  // newterm, unlike initscr, gives an unknown terminal type back to us instead of ending the game.
+  if (newterm(nullptr, stdout, stdin) == nullptr) return false;
   taken_ = true;
   raw();
   noecho();
@@ -519,6 +520,14 @@ void FixLocale() {
   }
 }
 
+// Text from outside (a folder's name, TERM) with its control bytes made harmless for the terminal.
+std::string Printable(std::string text) {
+  for (char& c : text) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  }
+  return text;
+}
+
 }  // namespace
 
 int RunOnTerminal(int (*program)()) {
@@ -532,7 +541,11 @@ int RunOnTerminal(int (*program)()) {
   FixLocale();
   InstallTermSignals();
   if (!console.Take()) {
-    std::fputs("Zimrona cannot use this terminal (is TERM set?).\n", stderr);
+    const char* term = std::getenv("TERM");
+    std::fprintf(stderr,
+                 "Zimrona cannot use this terminal: the terminal type \"%s\" is unknown here "
+                 "(try TERM=xterm-256color).\n",
+                 Printable(term != nullptr ? term : "").c_str());
     return 1;
   }
   // Libraries (the sound system's among them) may complain on stderr; on the game's own terminal
@@ -565,8 +578,9 @@ int RunOnTerminal(int (*program)()) {
     ::close(saved_stderr);
   }
   if (console.EndCode() != 0) code = console.EndCode();
-  for (const std::string& message : ExitMessages()) {
-    std::fputs(message.c_str(), stdout);
+  for (std::string message : ExitMessages()) {
+    // A message may name a folder; its control bytes must not act on the terminal given back.
+    std::fputs(Printable(std::move(message)).c_str(), stdout);
     std::fputc('\n', stdout);
   }
   std::fflush(stdout);

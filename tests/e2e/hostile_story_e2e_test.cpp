@@ -151,3 +151,39 @@ TEST(HostileStoryEndToEnd, EscapeSequencesInTitlesAndTextsShowAsGlyphs) {
 }
 
 }  // namespace
+
+namespace {
+
+// What the game prints on the terminal it gives back names the folder and the terminal type; the
+// control bytes of either show as "?" and cannot act on the terminal.
+TEST(HostileSurroundingsEndToEnd, AFolderNameOrTerminalTypeCannotActOnTheTerminal) {
+  StoryFolder parent("");
+  const std::string folder = parent.path() + "/x\x1b]0;PWNED\x07y";
+  ASSERT_TRUE(fs::create_directory(folder));
+  struct Case {
+    std::string working_folder;
+    std::vector<std::string> environment;
+    int exit_code;
+    const char* shown;
+  };
+  const std::vector<Case> cases = {
+      {folder, {}, 2, "stories.dat: no such file in"},
+      {parent.path(), {"TERM=no\x1b[2Jsuch"}, 1, "no?[2Jsuch"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    PtyOptions options;
+    options.binary = ZIMRONA_GAME;
+    options.working_folder = c.working_folder;
+    options.environment = c.environment;
+    PtyTerminal terminal(options);
+    ASSERT_TRUE(terminal.WaitExit());
+    terminal.Pump(50);
+    EXPECT_EQ(terminal.ExitCode(), c.exit_code);
+    EXPECT_TRUE(terminal.ScreenContains(c.shown));
+    EXPECT_EQ(terminal.Output().find("\x1b]0;PWNED"), std::string::npos);
+    EXPECT_EQ(terminal.Output().find("no\x1b[2J"), std::string::npos);
+  }
+}
+
+}  // namespace
