@@ -465,10 +465,19 @@ CheckReport CheckStoryLines(const std::vector<StoredLine>& lines) {
   return report;
 }
 
+namespace {
+
+std::string Counted(int count, const char* one, const char* many) {
+  return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+}  // namespace
+
 std::string CheckSummary(const CheckReport& report) {
-  return std::to_string(report.topics) + " topics, " + std::to_string(report.passages) +
-         " passages, " + std::to_string(report.text_lines) + " text lines in " +
-         std::to_string(report.file_lines) + " lines";
+  return Counted(report.topics, "topic", "topics") + ", " +
+         Counted(report.passages, "passage", "passages") + ", " +
+         Counted(report.text_lines, "text line", "text lines") + " in " +
+         Counted(report.file_lines, "line", "lines");
 }
 
 BuildResult BuildStoryFile(std::string_view source) {

@@ -47,6 +47,12 @@ mode_t Umask() {
   return mask;
 }
 
+bool WritableByAll(const std::string& path) {
+  std::error_code error;
+  const auto perms = fs::status(path, error).permissions();
+  return !error && (perms & fs::perms::others_write) != fs::perms::none;
+}
+
 // Writes beside the file and renames over it, so a failed write never leaves half a block. A
 // link is followed, so that a teacher.def linked to a shared file changes the shared file; the new
 // file keeps the old one's permissions and is made under a fresh name nobody could have prepared.
@@ -125,6 +131,8 @@ int Set(const std::vector<std::string>& args) {
     std::cerr << "zimrona-teacher: cannot write " << path << "\n";
     return kExitUsage;
   }
+  if (std::string why; !PupilCanStart(block, nullptr, why))
+    std::cerr << "zimrona-teacher: written, but " << why << "\n";
   return 0;
 }
 
@@ -176,9 +184,14 @@ int Show(const std::vector<std::string>& args) {
                     ? "; the game reads only the first 738"
                     : "")
             << "\n";
-  if (WriteProtected(path))
+  if (WriteProtected(path)) {
     std::cout << "Note: the file is read-only. Outside network mode the game opens it for "
                  "reading and writing, so there it counts as absent and nothing is disabled.\n";
+  } else if (!WritableByAll(path)) {
+    std::cout << "Note: not every account may write the file. Outside network mode the game opens "
+                 "it for reading and writing, so for a pupil who may not write it, it counts as "
+                 "absent and nothing is disabled.\n";
+  }
   std::cout << DescribeTeacherSettings(*block, stories_path.empty() ? nullptr : &topics);
   return 0;
 }

@@ -130,7 +130,7 @@ TEST(CheckStoryLines, AGoodFileHasNoFaultsAndItsSummary) {
   const CheckReport report = Check(File({Topic("טבע", "2"), Passage("גשם"), Line(kGood),
                                          Line(kGood), "", Passage("שמש"), Line(kGood)}));
   EXPECT_TRUE(report.faults.empty());
-  EXPECT_EQ(CheckSummary(report), "1 topics, 2 passages, 3 text lines in 7 lines");
+  EXPECT_EQ(CheckSummary(report), "1 topic, 2 passages, 3 text lines in 7 lines");
 }
 
 TEST(CheckStoryLines, FindsEachFaultOnItsLine) {

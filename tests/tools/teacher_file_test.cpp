@@ -192,6 +192,17 @@ TEST_F(TeacherTool, ALinkedFileIsChangedThroughItsLinkWithItsPermissions) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_), {}), 2);  // nothing left
 }
 
+TEST_F(TeacherTool, SetWarnsWhenNoGameCanStartAnyMore) {
+  const std::string said = (folder_ / "said").string();
+  const std::string all_guesses =
+      " --disable guesses:1 --disable guesses:2 --disable guesses:3 "
+      "--disable guesses:4 --disable guesses:5";
+  ASSERT_EQ(
+      std::system((ZIMRONA_TEACHER_TOOL " set " + path_ + all_guesses + " 2>" + said).c_str()), 0);
+  EXPECT_EQ(ReadBytes(said), "zimrona-teacher: written, but every guess count is disabled\n");
+  EXPECT_EQ(ReadBytes(path_)[706], 0x3E);
+}
+
 TEST_F(TeacherTool, RefusesAFolderWithoutCrashing) {
   const std::string folder = folder_.string();
   EXPECT_EQ(Run("set " + folder + " --disable topic:3"), 2);
