@@ -11,6 +11,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <clocale>
 #include <cstdio>
@@ -35,6 +36,11 @@ constexpr long long kBlinkHalfMs = 250;
 // Polls that find input ready but no byte to read before we call the terminal gone (read gives
 // end of file). A live terminal never does this twice in a row.
 constexpr int kEmptyReadsForHangup = 3;
+
+// No real terminal is larger; beyond this the screen is laid out as if it were this size, so
+// that a terminal claiming 10000x10000 cannot make ncurses take gigabytes for its windows.
+constexpr int kMaxColumns = 2000;
+constexpr int kMaxRows = 1000;
 
 constexpr const char* kBidiOff = "\x1b[8l";
 constexpr const char* kBidiOn = "\x1b[8h";
@@ -70,6 +76,8 @@ class TerminalConsole : public ConsoleBackend {
   bool Take();
   void GiveBack();
   int EndCode() const { return end_code_; }
+  // Take refused the terminal because it cannot place the cursor, not because TERM is unknown.
+  bool NoCursorAddress() const { return no_cursor_address_; }
   // True while the program runs: only then may a signal or a closed terminal halt it.
   void SetRunning(bool running) { running_ = running; }
 
@@ -101,6 +109,7 @@ class TerminalConsole : public ConsoleBackend {
 
   bool taken_ = false;
   bool hung_up_ = false;
+  bool no_cursor_address_ = false;
   bool running_ = false;
   int end_code_ = 0;
   termios original_modes_{};
@@ -133,6 +142,10 @@ class TerminalConsole : public ConsoleBackend {
 TerminalConsole console;
 
 void GiveBackStep() {
+  // The last screen the program made (blank after an ordinary end) is shown before the terminal
+  // goes back: a terminal without an alternate screen keeps it. No signal may halt us from here.
+  console.SetRunning(false);
+  PresentScreen();
   console.GiveBack();
 }
 
@@ -143,8 +156,26 @@ bool TerminalConsole::Take() {
   const char* term = std::getenv("TERM");
   cursor_shapes_ = term == nullptr || std::strncmp(term, "linux", 5) != 0;
   set_escdelay(kEscDelayMs);
+  // A terminal larger than any real one starts at the largest size we lay out.
+  winsize size{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 &&
+      (size.ws_col > kMaxColumns || size.ws_row > kMaxRows)) {
+    setenv("COLUMNS", std::to_string(std::min<int>(size.ws_col, kMaxColumns)).c_str(), 1);
+    setenv("LINES", std::to_string(std::min<int>(size.ws_row, kMaxRows)).c_str(), 1);
+  }
   // newterm, unlike initscr, gives an unknown terminal type back to us instead of ending the game.
-  if (newterm(nullptr, stdout, stdin) == nullptr) return false;
+  SCREEN* screen = newterm(nullptr, stdout, stdin);
+  if (screen == nullptr) return false;
+  // A terminal that cannot place the cursor (dumb, a printer) would show the screens as one
+  // garbled line: it is refused as an unknown one is.
+  const char* cursor_address = tigetstr("cup");
+  if (cursor_address == nullptr || cursor_address == reinterpret_cast<char*>(-1)) {
+    endwin();
+    delscreen(screen);
+    if (have_modes_) tcsetattr(STDIN_FILENO, TCSADRAIN, &original_modes_);
+    no_cursor_address_ = true;
+    return false;
+  }
   taken_ = true;
   raw();
   noecho();
@@ -429,7 +460,7 @@ void TerminalConsole::Suspend() {
 void TerminalConsole::Resize() {
   winsize size{};
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
-    resizeterm(size.ws_row, size.ws_col);
+    resizeterm(std::min<int>(size.ws_row, kMaxRows), std::min<int>(size.ws_col, kMaxColumns));
   }
   Draw(true);
 }
@@ -543,9 +574,10 @@ int RunOnTerminal(int (*program)()) {
   if (!console.Take()) {
     const char* term = std::getenv("TERM");
     std::fprintf(stderr,
-                 "Zimrona cannot use this terminal: the terminal type \"%s\" is unknown here "
+                 "Zimrona cannot use this terminal: the terminal type \"%s\" %s "
                  "(try TERM=xterm-256color).\n",
-                 Printable(term != nullptr ? term : "").c_str());
+                 Printable(term != nullptr ? term : "").c_str(),
+                 console.NoCursorAddress() ? "cannot place the cursor" : "is unknown here");
     return 1;
   }
   // Libraries (the sound system's among them) may complain on stderr; on the game's own terminal

@@ -63,6 +63,9 @@ void ProbeBody() {
         Halt(7);
       case 'a':
         std::abort();
+      case 'e':  // the game's own end: the screen blanked, then the halt
+        SetTextMode(3);
+        Halt(0);
       case 'f':  // the 40-column mode
         SetTextMode(1);
         Put(1, 1, 'L', 0x1E);

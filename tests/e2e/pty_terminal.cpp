@@ -302,6 +302,21 @@ void PtyTerminal::Resize(int columns, int rows) {
   vterm_set_size(vterm_, rows, columns);
 }
 
+void PtyTerminal::ReportSize(int columns, int rows) {
+  winsize size{};
+  size.ws_col = static_cast<unsigned short>(columns);
+  size.ws_row = static_cast<unsigned short>(rows);
+  if (master_ >= 0) ioctl(master_, TIOCSWINSZ, &size);
+}
+
+long PtyTerminal::PeakKilobytes() const {
+  std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+  }
+  return -1;
+}
+
 void PtyTerminal::Signal(int signal_number) {
   if (pid_ > 0 && !exited_) kill(pid_, signal_number);
   if (signal_number == SIGCONT) stopped_ = false;

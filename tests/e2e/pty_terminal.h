@@ -86,6 +86,10 @@ class PtyTerminal {
 
   // Changes the terminal's size; the program gets SIGWINCH.
   void Resize(int columns, int rows);
+  // Tells the program a size far beyond the screen kept here (which stays as it is).
+  void ReportSize(int columns, int rows);
+  // The most memory the program has held at any time so far, in kilobytes (VmHWM).
+  long PeakKilobytes() const;
   // Sends a signal to the program.
   void Signal(int signal_number);
   // Closes the terminal under the program (it gets SIGHUP and end of file).

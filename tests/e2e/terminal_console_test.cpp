@@ -261,6 +261,40 @@ TEST_F(ProbeTest, WaitingCostsNoCpuAndAChangeCostsFewBytes) {
   EXPECT_EQ(t().Cell(30, 10).foreground, 10);
 }
 
+// A terminal that says it is 5000x5000 costs no gigabytes, and the game still answers.
+TEST_F(ProbeTest, AbsurdlyLargeTerminalStaysCheapAndAnswers) {
+  Start();
+  t().ReportSize(5000, 5000);
+  t().Pump(1000);
+  t().Resize(80, 25);
+  t().Send("x");
+  ASSERT_TRUE(t().WaitUntil([&] { return t().Cell(30, 10).glyph == U'ש'; }, 5000));
+  EXPECT_LT(t().PeakKilobytes(), 500'000);
+}
+
+// Without an alternate screen the terminal keeps what it showed last: the blank of the end.
+TEST_F(ProbeTest, TerminalWithoutAlternateScreenKeepsTheBlankOfTheEnd) {
+  PtyOptions options;
+  options.environment = {"TERM=vt100"};
+  Start(options);
+  t().Send("e");
+  ASSERT_TRUE(t().WaitExit());
+  EXPECT_EQ(t().ExitCode(), 0);
+  EXPECT_FALSE(t().ScreenContains("probe ready"));
+  EXPECT_TRUE(t().ModesRestored());
+}
+
+TEST(ProbeWithoutTerminal, TerminalThatCannotPlaceTheCursorRefusesToStart) {
+  PtyOptions options;
+  options.binary = ZIMRONA_PROBE;
+  options.environment = {"TERM=dumb"};
+  PtyTerminal terminal(options);
+  ASSERT_TRUE(terminal.WaitExit());
+  EXPECT_EQ(terminal.ExitCode(), 1);
+  EXPECT_TRUE(terminal.WaitForText("cannot place", 1000));
+  EXPECT_TRUE(terminal.ModesRestored());
+}
+
 TEST(ProbeWithoutTerminal, StdinNotATerminalRefusesToStart) {
   PtyOptions options;
   options.binary = ZIMRONA_PROBE;
