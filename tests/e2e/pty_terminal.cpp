@@ -11,6 +11,7 @@
 #include <vterm.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -84,6 +85,8 @@ PtyTerminal::PtyTerminal(const PtyOptions& options) {
   master_ = posix_openpt(O_RDWR | O_NOCTTY);
   if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return;
   fcntl(master_, F_SETFD, FD_CLOEXEC);
+  // Reads poll first; writes must never wait on a program that has stopped reading.
+  fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
   const std::string slave_name = ptsname(master_);
   winsize size{};
   size.ws_col = static_cast<unsigned short>(options.columns);
@@ -150,11 +153,20 @@ PtyTerminal::~PtyTerminal() {
 }
 
 void PtyTerminal::Send(std::string_view bytes) {
+  // The program may stop reading while it writes; its output is read meanwhile, so neither side
+  // waits on the other, and after 5 s the rest is given up.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
   std::size_t done = 0;
   while (master_ >= 0 && done < bytes.size()) {
     const ssize_t n = write(master_, bytes.data() + done, bytes.size() - done);
-    if (n <= 0) return;
-    done += static_cast<std::size_t>(n);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno != EAGAIN && errno != EINTR) return;
+    if (std::chrono::steady_clock::now() >= deadline) return;
+    pollfd fd{master_, POLLOUT | POLLIN, 0};
+    if (poll(&fd, 1, 100) > 0 && (fd.revents & POLLIN) != 0) ReadSome(0);
   }
 }
 
