@@ -181,6 +181,7 @@ bool TerminalConsole::Take() {
   noecho();
   nonl();
   keypad(stdscr, TRUE);
+  typeahead(-1);  // an update is never put off for keys already typed: they wait their turn
   intrflush(stdscr, FALSE);
   meta(stdscr, TRUE);
   set_escdelay(kEscDelayMs);
