@@ -131,6 +131,9 @@ class TerminalConsole : public ConsoleBackend {
 
   // What the terminal shows now.
   TermFrame shown_{};
+  // The screen's bytes and width as last drawn, so that a drawing renders only what changed.
+  std::array<std::uint8_t, kScreenMemoryBytes> shown_cells_{};
+  int shown_view_columns_ = 0;
   bool shown_valid_ = false;
   Placement shown_placement_;
   bool too_small_ = false;
@@ -384,17 +387,41 @@ void TerminalConsole::Draw(bool full) {
   shown_rows_ = rows;
   shown_placement_ = placement;
   bool changed = !shown_valid_;
-  last_blink_off_ = BlinkOff();
-  const TermFrame frame = RenderFrame(view_, caps_, last_blink_off_);
-  for (int row = 0; row < kAreaRows; ++row) {
-    for (int column = 0; column < kAreaColumns; ++column) {
-      const auto i = static_cast<std::size_t>(row * kAreaColumns + column);
-      if (shown_valid_ && frame[i] == shown_[i]) continue;
-      DrawCell(placement.top + row, placement.left + column, frame[i]);
-      changed = true;
+  const bool blink_off = BlinkOff();
+  if (shown_valid_ && view_.columns == shown_view_columns_ && blink_off == last_blink_off_) {
+    // Only the cells whose bytes changed since the last drawing can look different now.
+    const int width = view_.columns;
+    const auto row_bytes = static_cast<std::size_t>(width * 2);
+    for (int row = 0; row < kAreaRows; ++row) {
+      const std::size_t first = static_cast<std::size_t>(row) * row_bytes;
+      if (std::memcmp(cells_.data() + first, shown_cells_.data() + first, row_bytes) == 0) continue;
+      for (int column = 1; column <= width; ++column) {
+        const std::size_t at = first + static_cast<std::size_t>(column - 1) * 2;
+        if (cells_[at] == shown_cells_[at] && cells_[at + 1] == shown_cells_[at + 1]) continue;
+        const TermCell cell = RenderCell(cells_[at], cells_[at + 1], caps_, blink_off);
+        const int area_column = AreaColumn(column, width);
+        TermCell& shown = shown_[static_cast<std::size_t>(row * kAreaColumns + area_column)];
+        if (cell == shown) continue;
+        shown = cell;
+        DrawCell(placement.top + row, placement.left + area_column, cell);
+        changed = true;
+      }
     }
+  } else {
+    const TermFrame frame = RenderFrame(view_, caps_, blink_off);
+    for (int row = 0; row < kAreaRows; ++row) {
+      for (int column = 0; column < kAreaColumns; ++column) {
+        const auto i = static_cast<std::size_t>(row * kAreaColumns + column);
+        if (shown_valid_ && frame[i] == shown_[i]) continue;
+        DrawCell(placement.top + row, placement.left + column, frame[i]);
+        changed = true;
+      }
+    }
+    shown_ = frame;
   }
-  shown_ = frame;
+  last_blink_off_ = blink_off;
+  shown_cells_ = cells_;
+  shown_view_columns_ = view_.columns;
   shown_valid_ = true;
   const int old_state = cursor_state_, old_y = cursor_y_, old_x = cursor_x_;
   PlaceCursor(placement);
