@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <csignal>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "e2e/pty_terminal.h"
 
@@ -65,6 +67,55 @@ TEST(MenusEndToEnd, OpenAListStartAGameAndLeave) {
   ASSERT_TRUE(t.WaitExit(5000));
   EXPECT_EQ(t.ExitCode(), 0);
   EXPECT_TRUE(t.ModesRestored());
+}
+
+}  // namespace
+
+namespace {
+
+// Every cell of the screen: glyph, colours and attributes, as one text to compare.
+std::string Snapshot(const PtyTerminal& t) {
+  std::string all;
+  for (int row = 1; row <= 25; ++row) {
+    all += t.RowText(row) + "\n";
+    for (int column = 1; column <= 80; ++column) {
+      const PtyCell cell = t.Cell(column, row);
+      all += std::to_string(cell.foreground) + "/" + std::to_string(cell.background) +
+             (cell.bold ? "b" : "") + (cell.blink ? "k" : "") + " ";
+    }
+    all += "\n";
+  }
+  return all;
+}
+
+// The game draws only what changed since its last drawing; after every kind of screen change the
+// terminal must show exactly what a drawing from nothing shows (a stop and continue redraws all).
+TEST(MenusEndToEnd, WhatIsDrawnPieceByPieceIsWhatAFullDrawingShows) {
+  GameFolder folder;
+  PtyOptions options;
+  options.binary = ZIMRONA_GAME;
+  options.working_folder = folder.path();
+  options.environment = {"LIMKOS=1"};  // silent: every letter is written at once
+  PtyTerminal t(options);
+  ASSERT_TRUE(t.WaitForText("\"Zimrona\"", 5000));
+  // Lists, the strip, play with right and wrong letters and arrows, the end menu, the 80-column
+  // screen again, the help over it.
+  const std::vector<std::string> steps = {
+      "\r",     "\x1b[B", "\r",     "\x1b[B", "\r",     "\x1b[B", "\r", "\x1b[C", "\r",
+      "v",      "a",      "\x1b[D", "b",      "\x1b[A", "c",      "ש",  "d",      "\x1b",
+      "\x1b[A", "\r",     "\x1bOP", "\r",     "\r",     "\x1b",   "v",  "e",
+  };
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    SCOPED_TRACE("after step " + std::to_string(i));
+    t.Send(steps[i]);
+    t.WaitQuiet(150);
+    const std::string drawn = Snapshot(t);
+    t.Signal(SIGSTOP);
+    ASSERT_TRUE(t.WaitStopped());
+    t.Signal(SIGCONT);
+    t.WaitQuiet(150);
+    EXPECT_EQ(Snapshot(t), drawn);
+  }
 }
 
 }  // namespace
