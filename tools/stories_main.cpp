@@ -1,10 +1,8 @@
 // zimrona-stories: builds the story file from a teacher's source, checks a story file for
 // everything that would spoil a game, and dumps a story file back to its source.
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,8 +10,6 @@
 #include "story_file.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr int kExitFaults = 1;  // the file has faults
 constexpr int kExitUsage = 2;  // wrong arguments, or a file that cannot be read or is no story file

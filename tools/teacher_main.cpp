@@ -7,9 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -30,14 +28,16 @@ void Usage() {
                "WHAT is topic:T, passage:T/P, completion:C or guesses:G\n";
 }
 
-// The game opens the file for reading and writing outside network mode, so a file without any
-// write permission counts as absent there.
-bool WriteProtected(const std::string& path) {
+// Who may write the file: the game opens it for reading and writing outside network mode, so
+// there it counts as absent for whoever may not.
+enum class Writers { kNobody, kSome, kEveryone };
+Writers WhoMayWrite(const std::string& path) {
   std::error_code error;
   const auto perms = fs::status(path, error).permissions();
-  if (error) return false;
-  const auto write = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
-  return (perms & write) == fs::perms::none;
+  if (error) return Writers::kEveryone;  // nothing to warn about
+  if ((perms & fs::perms::others_write) != fs::perms::none) return Writers::kEveryone;
+  const auto write = fs::perms::owner_write | fs::perms::group_write;
+  return (perms & write) == fs::perms::none ? Writers::kNobody : Writers::kSome;
 }
 
 // The process's file creation mask, which a new file's permissions obey.
@@ -45,12 +45,6 @@ mode_t Umask() {
   const mode_t mask = ::umask(0);
   ::umask(mask);
   return mask;
-}
-
-bool WritableByAll(const std::string& path) {
-  std::error_code error;
-  const auto perms = fs::status(path, error).permissions();
-  return !error && (perms & fs::perms::others_write) != fs::perms::none;
 }
 
 // Writes beside the file and renames over it, so a failed write never leaves half a block. A
@@ -184,10 +178,11 @@ int Show(const std::vector<std::string>& args) {
                     ? "; the game reads only the first 738"
                     : "")
             << "\n";
-  if (WriteProtected(path)) {
+  const Writers writers = WhoMayWrite(path);
+  if (writers == Writers::kNobody) {
     std::cout << "Note: the file is read-only. Outside network mode the game opens it for "
                  "reading and writing, so there it counts as absent and nothing is disabled.\n";
-  } else if (!WritableByAll(path)) {
+  } else if (writers == Writers::kSome) {
     std::cout << "Note: not every account may write the file. Outside network mode the game opens "
                  "it for reading and writing, so for a pupil who may not write it, it counts as "
                  "absent and nothing is disabled.\n";

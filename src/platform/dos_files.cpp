@@ -25,11 +25,11 @@ std::string EnvironmentValue(std::string_view name) {
 
 // Opens a plain file and nothing else: a folder, a named pipe or a device in the place of a game
 // file counts as access denied. The open itself does not wait, so a pipe nobody writes to cannot
-// hold the game before its first screen. Gives the descriptor, or minus the DOS error.
-int OpenPlainFile(const std::string& path, int access) {
+// hold the game before its first screen. Gives the descriptor and fills `info`, or gives minus the
+// DOS error.
+int OpenPlainFile(const std::string& path, int access, struct stat& info) {
   const int fd = ::open(path.c_str(), access | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return -DosErrorFromErrno(errno);
-  struct stat info {};
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     ::close(fd);
     return -kDosAccessDenied;
@@ -112,7 +112,8 @@ int DosMakeDirectory(std::string_view dos_name) {
 
 int DosReadWholeFile(std::string_view dos_name, std::string& contents) {
   const std::string path = HostPathFromDos(dos_name);
-  const int fd = OpenPlainFile(path, O_RDONLY);
+  struct stat info {};
+  const int fd = OpenPlainFile(path, O_RDONLY, info);
   if (fd < 0) return -fd;
   contents.clear();
   char buffer[16384];
@@ -137,7 +138,7 @@ DosBlockFile::~DosBlockFile() {
 int DosBlockFile::Open(std::string_view dos_name, std::uint8_t open_mode) {
   if (fd_ >= 0) Close();
   const int access = open_mode & 0x07;
-  int flags = O_CLOEXEC;
+  int flags = 0;
   switch (access) {
     case 0:
       flags |= O_RDONLY;
@@ -152,13 +153,9 @@ int DosBlockFile::Open(std::string_view dos_name, std::uint8_t open_mode) {
       return kDosInvalidAccessMode;
   }
   const std::string path = HostPathFromDos(dos_name);
-  const int fd = OpenPlainFile(path, flags & ~O_CLOEXEC);
-  if (fd < 0) return -fd;
   struct stat info {};
-  if (::fstat(fd, &info) != 0) {
-    ::close(fd);
-    return kDosAccessDenied;
-  }
+  const int fd = OpenPlainFile(path, flags, info);
+  if (fd < 0) return -fd;
   if (access != 0 && (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
     ::close(fd);
     return kDosAccessDenied;

@@ -629,9 +629,8 @@ int RunOnTerminal(int (*program)()) {
     code = halt.code;
     RunExitChain();
   }
-  console.SetRunning(false);
-  PresentScreen();
-  console.GiveBack();
+  GiveBackStep();  // at an ordinary end too (the chain ran it already after a halt: it does
+                   // nothing)
   SetConsoleBackend(nullptr);
   if (saved_stderr >= 0) {
     ::dup2(saved_stderr, STDERR_FILENO);

@@ -49,6 +49,17 @@ class PickerTest : public MenuTest {
   static std::uint8_t TopicEntry(const ScreenShot& shot, int i) {
     return shot.Attribute(48, 2 * i + 4);
   }
+  // Twelve topics, "Topic A" to "Topic L", the first titled `first` when given; the lines drawn
+  // with everything selected, ready for keys.
+  void ShowTwelveTopics(const std::string& first = "") {
+    std::vector<StoryTopic> topics;
+    for (char t = 'A'; t < 'A' + 12; ++t) topics.push_back({std::string("Topic ") + t, {"P"}});
+    if (!first.empty()) topics.front().title = first;
+    ResetRooms();
+    LoadStories(topics);
+    SelectAll(1, 1, 1, 1);
+    DrawLines();
+  }
 };
 
 TEST_F(PickerTest, TopicListDrawsTitlesRightAlignedInABlueBox) {
@@ -223,12 +234,7 @@ TEST_F(PickerTest, AListWithNothingEnabledClosesOnEnterOrEscAlone) {
 }
 
 TEST_F(PickerTest, ALongListScrollsAboveTheHintLine) {
-  std::vector<StoryTopic> topics;
-  for (char t = 'A'; t < 'A' + 12; ++t) topics.push_back({std::string("Topic ") + t, {"P"}});
-  ResetRooms();
-  LoadStories(topics);
-  SelectAll(1, 1, 1, 1);
-  DrawLines();
+  ShowTwelveTopics();
   Enter();
   for (int i = 0; i < 9; ++i) Down();  // to topic 10
   Up();
@@ -256,12 +262,7 @@ TEST_F(PickerTest, ALongListScrollsAboveTheHintLine) {
 }
 
 TEST_F(PickerTest, UpOnTheFirstEntryOfALongListShowsTheLast) {
-  std::vector<StoryTopic> topics;
-  for (char t = 'A'; t < 'A' + 12; ++t) topics.push_back({std::string("Topic ") + t, {"P"}});
-  ResetRooms();
-  LoadStories(topics);
-  SelectAll(1, 1, 1, 1);
-  DrawLines();
+  ShowTwelveTopics();
   Enter();
   Up();
   Enter();
@@ -275,12 +276,7 @@ TEST_F(PickerTest, UpOnTheFirstEntryOfALongListShowsTheLast) {
 }
 
 TEST_F(PickerTest, ScrollingLeavesNoTraceOfALongerTitle) {
-  std::vector<StoryTopic> topics = {{"A much longer title", {"P"}}};
-  for (char t = 'B'; t < 'A' + 12; ++t) topics.push_back({std::string("Topic ") + t, {"P"}});
-  ResetRooms();
-  LoadStories(topics);
-  SelectAll(1, 1, 1, 1);
-  DrawLines();
+  ShowTwelveTopics("A much longer title");
   Enter();
   for (int i = 0; i < 9; ++i) Down();  // to topic 10: the window starts at topic 2
   Enter();
