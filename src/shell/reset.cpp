@@ -2,7 +2,7 @@
 #include "platform/console_backend.h"
 #include "platform/exit_chain.h"
 #include "puzzle/board.h"
-#include "shell/game_state.h"
+#include "state/game_state.h"
 #include "shell/program.h"
 #include "stories/passage.h"
 #include "stories/story_index.h"

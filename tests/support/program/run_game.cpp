@@ -11,7 +11,7 @@
 #include "platform/environment.h"
 #include "platform/exit_chain.h"
 #include "platform/pc_timer.h"
-#include "shell/game_state.h"
+#include "state/game_state.h"
 #include "shell/program.h"
 #include "ui/visual_order.h"
 
