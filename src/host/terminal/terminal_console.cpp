@@ -1,5 +1,5 @@
 // The terminal console: ncursesw shows the cells, reads the keys and waits without using the CPU.
-#include "platform/terminal_console.h"
+#include "host/terminal/terminal_console.h"
 
 #include <curses.h>
 #include <fcntl.h>
@@ -20,12 +20,12 @@
 #include <string>
 #include <vector>
 
+#include "host/terminal/term_keys.h"
+#include "host/terminal/term_output.h"
+#include "host/terminal/term_signals.h"
 #include "platform/console_backend.h"
 #include "platform/crt.h"
 #include "platform/exit_chain.h"
-#include "platform/term_keys.h"
-#include "platform/term_output.h"
-#include "platform/term_signals.h"
 
 namespace {
 
