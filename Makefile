@@ -1,5 +1,6 @@
-# Zimrona: `make` builds, `make play` starts the game on the bundled stories, `make test` runs
-# every test (a normal build and one with AddressSanitizer and UndefinedBehaviorSanitizer).
+# Zimrona: `make` builds, `make play` starts the game on the bundled stories (`make play-window`
+# in a window of its own), `make test` runs every test (a normal build and one with
+# AddressSanitizer and UndefinedBehaviorSanitizer).
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
@@ -10,7 +11,7 @@ CMAKE_FLAGS ?=
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS = story number teacher music keys
 
-.PHONY: all build deps play test test-fast test-asan fuzz fuzz-build fuzz-short bench install clean
+.PHONY: all build deps play play-window test test-fast test-asan fuzz fuzz-build fuzz-short bench install clean
 
 all: build
 
@@ -18,16 +19,22 @@ deps:
 	@sh build-aux/deps.sh
 
 $(BUILD)/CMakeCache.txt:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=$(PREFIX) $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=$(PREFIX) \
+	  -DZIMRONA_WERROR=ON $(CMAKE_FLAGS)
 
 build: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
 play: deps build
-	cd data && ../$(BUILD)/zimrona
+	cd data && ../$(BUILD)/zimrona --terminal
+
+# The same game in a window of its own (needs a display).
+play-window: deps build
+	cd data && ../$(BUILD)/zimrona --window
 
 $(ASAN_BUILD)/CMakeCache.txt:
-	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DZIMRONA_SANITIZE=ON -DZIMRONA_BENCH=OFF $(CMAKE_FLAGS)
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DZIMRONA_SANITIZE=ON -DZIMRONA_BENCH=OFF \
+	  -DZIMRONA_WERROR=ON $(CMAKE_FLAGS)
 
 test-fast: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
@@ -40,7 +47,7 @@ test-asan: $(ASAN_BUILD)/CMakeCache.txt
 
 $(FUZZ_BUILD)/CMakeCache.txt:
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DZIMRONA_FUZZ=ON -DZIMRONA_TESTS=OFF -DZIMRONA_BENCH=OFF $(CMAKE_FLAGS)
+	  -DZIMRONA_FUZZ=ON -DZIMRONA_TESTS=OFF -DZIMRONA_BENCH=OFF -DZIMRONA_WERROR=ON $(CMAKE_FLAGS)
 
 fuzz-build: $(FUZZ_BUILD)/CMakeCache.txt
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $(addsuffix _fuzz,$(FUZZ_TARGETS))

@@ -1,6 +1,18 @@
-// Zimrona: a Hebrew letter-completion game for pupils. The program takes no arguments.
-#include "platform/pc_timer.h"
-#include "platform/terminal_console.h"
+// Zimrona: a Hebrew letter-completion game for pupils. The program takes --window or --terminal,
+// or nothing.
+//
+// The host of this program: a window of its own or the terminal shows the screen and gives the
+// keys, a thread ticks the timer and SDL plays the speaker.
+#include <unistd.h>
+
+#include <cstdio>
+#include <string_view>
+#include <vector>
+
+#include "host/audio/sdl_speaker.h"
+#include "host/terminal/terminal_console.h"
+#include "host/window/window_console.h"
+#include "shell/host_choice.h"
 #include "shell/program.h"
 
 namespace {
@@ -16,6 +28,13 @@ int RunWithTimerAndSpeaker() {
 
 }  // namespace
 
-int main() {
-  EndProcess(RunOnTerminal(RunWithTimerAndSpeaker));
+int main(int argc, char** argv) {
+  const std::vector<std::string_view> arguments(argv + 1, argv + argc);
+  const HostChoice choice = ChooseHost(arguments, DisplayNamed(), isatty(STDIN_FILENO) != 0);
+  if (!choice.refusal.empty()) {
+    std::fputs(choice.refusal.c_str(), stderr);
+    return choice.exit_code;
+  }
+  EndProcess(choice.host == Host::kWindow ? RunInWindow(RunWithTimerAndSpeaker)
+                                          : RunOnTerminal(RunWithTimerAndSpeaker));
 }

@@ -22,7 +22,6 @@
 #include "platform/console_backend.h"
 #include "platform/crt.h"
 #include "platform/exit_chain.h"
-#include "platform/term_signals.h"
 #include "platform/video_card.h"
 
 namespace {
@@ -37,6 +36,28 @@ constexpr int kFrameAllowance = 64;
 constexpr int kLongestWaitMs = 100;
 
 constexpr char kDisplayLost[] = "Zimrona: the display went away; the game ends.\n";
+
+// An end signal (SIGTERM, SIGINT, SIGHUP, SIGQUIT) ends the game through its exit steps with 128 +
+// the signal, as in the terminal; the handler only records it. A stop (Ctrl-Z in the shell that
+// started the game) keeps its ordinary effect: a window needs nothing given back.
+volatile sig_atomic_t end_signal = 0;
+
+void OnEndSignal(int signal_number) {
+  if (end_signal == 0) end_signal = signal_number;
+}
+
+void InstallEndSignals() {
+  for (int signal_number : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
+    struct sigaction action;
+    std::memset(&action, 0, sizeof action);
+    action.sa_handler = OnEndSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(signal_number, &action, nullptr);
+  }
+  // A closed pipe (standard output of a launcher that went away) must not kill the game mid-step.
+  signal(SIGPIPE, SIG_IGN);
+}
 
 long long NowNs() {
   timespec now{};
@@ -199,18 +220,14 @@ void WindowConsole::Close() {
 
 void WindowConsole::End(int code) {
   if (end_code_ == 0) end_code_ = code;
-  if (running_) Halt(code);
+  if (!running_) return;
+  running_ = false;  // once: the exit steps that follow may draw, and must not end it again
+  Halt(code);
 }
 
 void WindowConsole::CheckSignals() {
   if (!running_) return;
-  DrainTermSignalFd();
-  if (const int signal_number = TakeEndSignal(); signal_number != 0) End(128 + signal_number);
-  // A stop from outside (Ctrl-Z in the shell that started the game) stops the game as it stops any
-  // program; the window shows its picture again when it goes on.
-  if (TakeStopRequest()) kill(getpid(), SIGSTOP);
-  if (TakeContinued()) update_all_ = true;
-  TakeResize();
+  if (end_signal != 0) End(128 + end_signal);
 }
 
 void WindowConsole::Handle(const SDL_Event& event) {
@@ -470,8 +487,7 @@ bool DisplayNamed() {
 }
 
 int RunInWindow(int (*program)()) {
-  // End signals end the game through its exit steps, as in the terminal.
-  InstallTermSignals();
+  InstallEndSignals();
   std::string error;
   if (!console.Open(error)) {
     std::fprintf(stderr, "Zimrona cannot open its window: %s\n", error.c_str());
