@@ -4,8 +4,8 @@
 # otherwise it prints the one command to run and fails.
 set -eu
 
-PACKAGES="cmake g++ make pkg-config libncurses-dev libsdl2-dev libgtest-dev libgmock-dev \
-libbenchmark-dev libvterm-dev clang libclang-rt-14-dev unifont"
+PACKAGES="cmake g++ make pkg-config libncurses-dev libsdl2-dev libx11-dev libgtest-dev libgmock-dev \
+libbenchmark-dev libvterm-dev clang libclang-rt-14-dev unifont xvfb xdotool x11-apps"
 
 missing=""
 for p in $PACKAGES; do
