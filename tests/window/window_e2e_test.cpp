@@ -304,7 +304,9 @@ TEST(WindowEndToEnd, SettingsPlayAndTheEndMenuShowTheGamesCellsAndClosingEndsIt)
   // Closing the window ends the game as a confirmed quit does.
   ASSERT_TRUE(CloseWindow(x.display(), game.window()));
   EXPECT_EQ(game.WaitExit(), 0);
-  EXPECT_EQ(game.Errors(), "");
+  // Nothing complained (a sanitizer's list of the suppressions it used is no complaint).
+  EXPECT_EQ(game.Errors().find("Zimrona"), std::string::npos) << game.Errors();
+  EXPECT_EQ(game.Errors().find("ERROR"), std::string::npos) << game.Errors();
 }
 
 TEST(WindowEndToEnd, LosingTheDisplayEndsTheGameWithAMessage) {
