@@ -77,12 +77,17 @@ test: deps
 	$(MAKE) test-asan
 	$(MAKE) fuzz-short
 
-# The benchmark programs, each printing its table: the story library's work, and the game in a
-# pseudo-terminal beside a minimal ncurses program (about 45 s). Not part of make test.
+# The benchmark programs, each printing its table: the story library's work, the game in a
+# pseudo-terminal beside a minimal ncurses program (about 45 s), the video card's frames, and the
+# game in its window on a private X server beside the terminal game (about 100 s). Not part of
+# make test.
 bench: $(BUILD)/CMakeCache.txt
-	cmake --build $(BUILD) -j $(JOBS) --target bench_stories bench_terminal
+	cmake --build $(BUILD) -j $(JOBS) --target bench_stories bench_terminal bench_video_card \
+	  bench_window
 	$(BUILD)/bench/bench_stories
 	$(BUILD)/bench/bench_terminal
+	$(BUILD)/bench/bench_video_card
+	$(BUILD)/bench/bench_window
 
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)

@@ -33,7 +33,7 @@ constexpr int kHiddenLetters = kPlayedLines * kWordsPerLine * 2;
 constexpr double kIdleSeconds = 3.0;
 constexpr int kStartRuns = 8;
 // A key whose frame has not come by then drew nothing (a cursor moved in its dark half).
-constexpr int kFrameWaitMs = 150;
+constexpr int kFrameWaitMs = 30;
 
 long long NowUs() {
   return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now().time_since_epoch())
@@ -140,6 +140,14 @@ class WindowRun {
     while (in >> word >> value) lines.emplace_back(word, value);
     return lines;
   }
+  // The lines written since the last call.
+  std::vector<std::pair<std::string, long long>> NewLines() {
+    auto lines = Lines();
+    std::vector<std::pair<std::string, long long>> fresh(
+        lines.begin() + static_cast<std::ptrdiff_t>(std::min(read_, lines.size())), lines.end());
+    read_ = lines.size();
+    return fresh;
+  }
   // Waits until no frame has come for quiet_ms; the time of the last frame, or -1.
   long long WaitQuiet(int quiet_ms, int timeout_ms = 10'000) const {
     const auto start = Clock::now();
@@ -162,6 +170,7 @@ class WindowRun {
 
  private:
   fs::path log_;
+  std::size_t read_ = 0;
   pid_t pid_ = -1;
   long long started_us_ = 0;
 };
@@ -173,21 +182,17 @@ struct Figures {
   double first_frame_ms = NAN, settled_ms = NAN;
 };
 
-// Types a key into the window and takes the time to its frame from the log.
-void WindowKey(const std::string& display, const WindowRun& run, const std::string& key,
+// Types a key into the window and takes the time to its frame from the log, read once a moment
+// later: polling the log meanwhile would take the CPU the game is being timed on.
+void WindowKey(const std::string& display, WindowRun& run, const std::string& key,
                Samples& samples) {
-  const std::size_t before = run.Lines().size();
   RunCommand({"xdotool", "key", key}, display);
-  const auto start = Clock::now();
-  while (Clock::now() - start < std::chrono::milliseconds(kFrameWaitMs)) {
-    const auto lines = run.Lines();
-    for (std::size_t i = before; i < lines.size(); ++i) {
-      if (lines[i].first == "key") {
-        samples.ms.push_back(static_cast<double>(lines[i].second) / 1000.0);
-        return;
-      }
+  std::this_thread::sleep_for(std::chrono::milliseconds(kFrameWaitMs));
+  for (const auto& [word, value] : run.NewLines()) {
+    if (word == "key") {
+      samples.ms.push_back(static_cast<double>(value) / 1000.0);
+      return;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   ++samples.silent;
 }
@@ -207,6 +212,7 @@ Figures MeasureWindow(const std::string& display, const fs::path& folder) {
     }
     run.WaitQuiet(300);
     f.cpu_play = IdleCpuPercent(run.pid());
+    run.NewLines();
     for (int letter = 0; letter < kHiddenLetters; ++letter) {
       WindowKey(display, run, "c", f.wrong);
       if (letter > 0) {

@@ -349,13 +349,18 @@ bool WindowConsole::Layout() {
   scale_ = std::max(1, std::min(surface_->w / kVideoWidth, surface_->h / kVideoHeight));
   left_ = (surface_->w - kVideoWidth * scale_) / 2;
   top_ = (surface_->h - kVideoHeight * scale_) / 2;
+  // SDL_MapRGB is not among the calls we load; the masks of the surface say the same, for
+  // channels of any width.
+  const SDL_PixelFormat& format = *surface_->format;
+  const auto channel = [](std::uint32_t level, std::uint32_t mask, std::uint8_t shift) {
+    const std::uint32_t most = mask >> shift;
+    return ((level * most + 127) / 255) << shift;
+  };
   for (std::uint32_t key = 0; key < mapped_.size(); ++key) {
-    const auto level = [](std::uint32_t two_bits) { return static_cast<Uint8>(two_bits * 0x55); };
-    // SDL_MapRGB is not among the calls we load; the masks of a 32-bit surface say the same.
-    const SDL_PixelFormat& f = *surface_->format;
-    const std::uint32_t r = level(key >> 4), g = level((key >> 2) & 3), b = level(key & 3);
-    mapped_[key] = ((r >> f.Rloss) << f.Rshift) | ((g >> f.Gloss) << f.Gshift) |
-                   ((b >> f.Bloss) << f.Bshift) | f.Amask;
+    const std::uint32_t r = (key >> 4) * 0x55, g = ((key >> 2) & 3) * 0x55, b = (key & 3) * 0x55;
+    mapped_[key] = channel(r, format.Rmask, format.Rshift) |
+                   channel(g, format.Gmask, format.Gshift) |
+                   channel(b, format.Bmask, format.Bshift) | format.Amask;
   }
   scaled_row_.assign(static_cast<std::size_t>(kVideoWidth * scale_), 0);
   sdl_->SDL_FillRect(surface_, nullptr, mapped_[0]);  // the letterbox's black
