@@ -94,20 +94,30 @@ double IdleCpuPercent(pid_t pid) {
   return 100.0 * (CpuSeconds(pid) - before) / seconds;
 }
 
+double PercentileOf(std::vector<double> sorted, double p) {
+  if (sorted.empty()) return NAN;
+  std::sort(sorted.begin(), sorted.end());
+  const auto rank = static_cast<std::size_t>(std::ceil(p * static_cast<double>(sorted.size())));
+  return sorted[std::clamp<std::size_t>(rank, 1, sorted.size()) - 1];
+}
+
 struct Samples {
   std::vector<double> ms;
+  // The window's parts of each time: drawing the pixels, and the present.
+  std::vector<double> drawing_ms, present_ms;
   int silent = 0;
-  double Percentile(double p) const {
-    if (ms.empty()) return NAN;
-    std::vector<double> sorted = ms;
-    std::sort(sorted.begin(), sorted.end());
-    const auto rank = static_cast<std::size_t>(std::ceil(p * static_cast<double>(sorted.size())));
-    return sorted[std::clamp<std::size_t>(rank, 1, sorted.size()) - 1];
-  }
+  double Percentile(double p) const { return PercentileOf(ms, p); }
 };
 
-// The window's game, with its timing log: "frame <µs>" for each frame, "key <µs>" for the time
-// from a key to its frame.
+// A line of the game's timing log: "frame <µs>" for each frame (its time), "key <µs> <µs> <µs>"
+// for a key's frame (from the key to the present's return, of which the drawing of the pixels,
+// and the present itself).
+struct LogLine {
+  std::string word;
+  long long value = 0, drawing = 0, present = 0;
+};
+
+// The window's game, with its timing log.
 class WindowRun {
  public:
   WindowRun(const std::string& display, const fs::path& folder) : log_(folder / "timing.log") {
@@ -131,19 +141,24 @@ class WindowRun {
   }
   pid_t pid() const { return pid_; }
   long long started_us() const { return started_us_; }
-  // Every line of the log so far as (word, number).
-  std::vector<std::pair<std::string, long long>> Lines() const {
-    std::vector<std::pair<std::string, long long>> lines;
+  // Every line of the log so far.
+  std::vector<LogLine> Lines() const {
+    std::vector<LogLine> lines;
     std::ifstream in(log_);
-    std::string word;
-    long long value = 0;
-    while (in >> word >> value) lines.emplace_back(word, value);
+    std::string text;
+    while (std::getline(in, text)) {
+      std::istringstream fields(text);
+      LogLine line;
+      if (!(fields >> line.word >> line.value)) break;  // a line still being written
+      fields >> line.drawing >> line.present;
+      lines.push_back(line);
+    }
     return lines;
   }
   // The lines written since the last call.
-  std::vector<std::pair<std::string, long long>> NewLines() {
+  std::vector<LogLine> NewLines() {
     auto lines = Lines();
-    std::vector<std::pair<std::string, long long>> fresh(
+    std::vector<LogLine> fresh(
         lines.begin() + static_cast<std::ptrdiff_t>(std::min(read_, lines.size())), lines.end());
     read_ = lines.size();
     return fresh;
@@ -160,7 +175,7 @@ class WindowRun {
         since = Clock::now();
       } else if (seen > 0 && Clock::now() - since > std::chrono::milliseconds(quiet_ms)) {
         for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
-          if (it->first == "frame") return it->second;
+          if (it->word == "frame") return it->value;
         }
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -188,9 +203,11 @@ void WindowKey(const std::string& display, WindowRun& run, const std::string& ke
                Samples& samples) {
   RunCommand({"xdotool", "key", key}, display);
   std::this_thread::sleep_for(std::chrono::milliseconds(kFrameWaitMs));
-  for (const auto& [word, value] : run.NewLines()) {
-    if (word == "key") {
-      samples.ms.push_back(static_cast<double>(value) / 1000.0);
+  for (const LogLine& line : run.NewLines()) {
+    if (line.word == "key") {
+      samples.ms.push_back(static_cast<double>(line.value) / 1000.0);
+      samples.drawing_ms.push_back(static_cast<double>(line.drawing) / 1000.0);
+      samples.present_ms.push_back(static_cast<double>(line.present) / 1000.0);
       return;
     }
   }
@@ -229,7 +246,7 @@ Figures MeasureWindow(const std::string& display, const fs::path& folder) {
     const long long last = run.WaitQuiet(400);
     const auto lines = run.Lines();
     if (last < 0 || lines.empty()) continue;
-    first.push_back(static_cast<double>(lines.front().second - run.started_us()) / 1000.0);
+    first.push_back(static_cast<double>(lines.front().value - run.started_us()) / 1000.0);
     settled.push_back(static_cast<double>(last - run.started_us()) / 1000.0);
   }
   std::sort(first.begin(), first.end());
@@ -326,6 +343,16 @@ int main() {
       "MiB");
   Row("start-up to the settled settings screen", w.settled_ms, t.settled_ms, "ms");
   std::printf("%-40s %10.2f ms\n", "window: start-up to its first frame", w.first_frame_ms);
+  std::vector<double> drawing, present;
+  for (const Samples* samples : {&w.right, &w.wrong, &w.arrow}) {
+    drawing.insert(drawing.end(), samples->drawing_ms.begin(), samples->drawing_ms.end());
+    present.insert(present.end(), samples->present_ms.begin(), samples->present_ms.end());
+  }
+  std::printf(
+      "window, every key: drawing the pixels %.2f / %.2f ms, the present (the display's "
+      "round trip) %.2f / %.2f ms (median / 99th percentile)\n",
+      PercentileOf(drawing, 0.5), PercentileOf(drawing, 0.99), PercentileOf(present, 0.5),
+      PercentileOf(present, 0.99));
   std::printf(
       "keys timed: window %zu right, %zu wrong, %zu arrows (%d, %d, %d drew nothing); "
       "terminal %zu, %zu, %zu\n",

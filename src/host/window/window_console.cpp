@@ -448,7 +448,9 @@ void WindowConsole::Draw() {
   const BlinkPhase phase = BlinkPhaseAt(NowMs() - blink_start_ms_);
   const std::uint32_t rows = card_.Render(view_, phase);
   if (rows == 0 && !update_all_) return;
+  const long long drawn_from = NowNs();
   Blit(rows);
+  const long long drawn = NowNs();
   if (update_all_) {
     sdl_->SDL_UpdateWindowSurface(window_);
     update_all_ = false;
@@ -461,7 +463,12 @@ void WindowConsole::Draw() {
   if (timing_log_ != nullptr) {
     const long long now = NowNs();
     std::fprintf(timing_log_, "frame %lld\n", now / 1000);
-    if (key_answered) std::fprintf(timing_log_, "key %lld\n", (now - key_ns_) / 1000);
+    // The whole time from the key, then the part spent on the pixels and the part the display
+    // took to show them (the present's round trip), in microseconds.
+    if (key_answered) {
+      std::fprintf(timing_log_, "key %lld %lld %lld\n", (now - key_ns_) / 1000,
+                   (drawn - drawn_from) / 1000, (now - drawn) / 1000);
+    }
     std::fflush(timing_log_);
   }
   if (key_answered) key_ns_ = -1;
