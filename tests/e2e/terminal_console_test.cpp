@@ -430,6 +430,8 @@ TEST(ProbeSize, AskedToGrowOnlyWhereThatWorks) {
       EXPECT_EQ(t.RowText(1, 1, 27), kHebrew);
     } else {
       EXPECT_TRUE(t.ScreenContains("80x25")) << t.RowText(12);
+      t.Resize(80, 25);  // keys wait for a terminal large enough
+      ASSERT_TRUE(t.WaitForText("probe ready"));
     }
     t.Send("q");
     ASSERT_TRUE(t.WaitExit());
