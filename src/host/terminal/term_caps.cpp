@@ -17,6 +17,10 @@ constexpr const char* kKonsoleBidiOff = "\x1b]50;BidiRenderingEnabled=false\x07"
 constexpr const char* kKonsoleBidiOn = "\x1b]50;BidiRenderingEnabled=true\x07";
 constexpr const char* kMltermBidiOff = "\x1b]5379;use_ctl=false\x07";
 constexpr const char* kMltermBidiOn = "\x1b]5379;use_ctl=true\x07";
+// VTE takes the reordering switch into the row under the cursor and the rows begun after it,
+// while tmux draws over the rows the terminal outside already has: inside tmux the switch goes to
+// each of that many rows, the cursor saved and restored around them so that tmux never knows.
+constexpr int kOuterRows = 100;
 
 bool EnvSet(const char* name) {
   const char* value = std::getenv(name);
@@ -36,6 +40,17 @@ std::string ThroughTmux(const std::string& bytes) {
     wrapped += c;
   }
   return wrapped + "\x1b\\";
+}
+
+std::string EveryRowThroughTmux(const char* sequence) {
+  std::string rows =
+      "\x1b"
+      "7";
+  for (int row = 1; row <= kOuterRows; ++row)
+    rows += "\x1b[" + std::to_string(row) + ";1H" + sequence;
+  return ThroughTmux(rows +
+                     "\x1b"
+                     "8");
 }
 
 void Append(std::string& bytes, const char* sequence, bool tmux) {
@@ -88,6 +103,7 @@ TermCaps ReadTermCaps() {
 std::string BidiOffBytes(const TermModes& modes) {
   std::string bytes;
   Append(bytes, kBidiOff, modes.tmux);
+  if (modes.tmux) bytes += EveryRowThroughTmux(kBidiOff);
   if (modes.konsole) Append(bytes, kKonsoleBidiOff, modes.tmux);
   if (modes.mlterm) Append(bytes, kMltermBidiOff, modes.tmux);
   return bytes;
@@ -96,7 +112,10 @@ std::string BidiOffBytes(const TermModes& modes) {
 std::string BidiOnBytes(const TermModes& modes) {
   // Konsole and mlterm cannot say how they had it: they get it back on, as they start.
   std::string bytes;
-  if (!modes.reordering_was_off) Append(bytes, kBidiOn, modes.tmux);
+  if (!modes.reordering_was_off) {
+    Append(bytes, kBidiOn, modes.tmux);
+    if (modes.tmux) bytes += EveryRowThroughTmux(kBidiOn);
+  }
   if (modes.konsole) Append(bytes, kKonsoleBidiOn, modes.tmux);
   if (modes.mlterm) Append(bytes, kMltermBidiOn, modes.tmux);
   return bytes;
