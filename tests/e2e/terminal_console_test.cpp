@@ -355,6 +355,14 @@ TEST_F(ProbeTest, EverySwitchIsBackBeforeTheAlternateScreenIsLeft) {
       ASSERT_NE(on_at, std::string::npos);
       EXPECT_LT(on_at, left) << "turned back on after the alternate screen was left";
     }
+    // VTE takes the switch only into rows begun after it, and tmux draws over the rows the
+    // terminal outside has: the switch also goes to each of them, the last one among them.
+    const auto every_row_off = out.find("\x1b\x1b[100;1H\x1b\x1b[8l");
+    ASSERT_NE(every_row_off, std::string::npos);
+    EXPECT_LT(every_row_off, first_clear);
+    const auto every_row_on = out.rfind("\x1b\x1b[100;1H\x1b\x1b[8h");
+    ASSERT_NE(every_row_on, std::string::npos);
+    EXPECT_LT(every_row_on, left);
     EXPECT_FALSE(t().AlternateScreen());
   }
 }
