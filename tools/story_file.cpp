@@ -514,9 +514,20 @@ BuildResult BuildStoryFile(std::string_view source) {
         add(std::move(*bytes), false);
         continue;
       }
+      if (marker == "@words") {
+        // Only the tools read these; the game never sees them.
+        std::string_view words = TrimBlanks(rest);
+        while (!words.empty()) {
+          const auto end = std::min(words.find(' '), words.size());
+          result.words.emplace_back(words.substr(0, end));
+          words = TrimBlanks(words.substr(end));
+        }
+        continue;
+      }
       if (marker != "@topic" && marker != "@passage") {
         error("unknown marker \"" + std::string(marker) +
-              "\": use @topic, @passage or @raw, and \\@ for a text line that begins with @");
+              "\": use @topic, @passage, @raw or @words, and \\@ for a text line that begins "
+              "with @");
         continue;
       }
       const std::string_view title = TrimBlanks(rest);
@@ -634,6 +645,26 @@ std::vector<StoryTopic> StoryTitles(const std::vector<StoredLine>& lines) {
     }
   }
   return topics;
+}
+
+std::vector<Finding> ShownTexts(const std::vector<StoredLine>& lines) {
+  std::vector<Finding> texts;
+  bool in_topic = false, in_passage = false;
+  for (const auto& line : lines) {
+    if (IsTopicLine(line.bytes)) {
+      in_topic = true;
+      in_passage = false;
+      texts.push_back({line.number, Reading(SplitTopicHeader(line.bytes).title)});
+    } else if (IsPassageLine(line.bytes)) {
+      in_passage = in_topic;  // a passage before the first topic is never shown
+      if (!in_passage) continue;
+      if (const auto title = PassageHeaderTitle(line.bytes))
+        texts.push_back({line.number, Reading(*title)});
+    } else if (in_passage && !TrimBlanks(line.bytes).empty()) {
+      texts.push_back({line.number, Reading(line.bytes)});
+    }
+  }
+  return texts;
 }
 
 std::string ReadWholeFile(const std::string& path, std::string& contents) {

@@ -49,12 +49,16 @@ TEST(BundledStories, TheSourceBuildsToTheCommittedFile) {
   EXPECT_EQ(built.bytes, committed) << "rebuild data/stories.dat from data/stories.txt";
 }
 
-TEST(BundledStories, HaveNoFaultsAndFourTopicsOfNineTitledPassages) {
+TEST(BundledStories, HaveNoFaultsAndSixTopicsOfNineTitledPassages) {
   const auto lines = SplitStoryLines(ReadBytes(ZIMRONA_SOURCE_DIR "/data/stories.dat"));
   const CheckReport report = CheckStoryLines(lines);
   for (const auto& f : report.faults) ADD_FAILURE() << f.line << ": " << f.message;
   const auto topics = StoryTitles(lines);
-  ASSERT_GE(topics.size(), 4U);
+  ASSERT_EQ(topics.size(), 6U);
+  // The help's page names the first three: nature, science and technology, stories.
+  EXPECT_EQ(topics[0].title, "טבע");
+  EXPECT_EQ(topics[1].title, "מדע וטכנולוגיה");
+  EXPECT_EQ(topics[2].title, "סיפורים");
   for (const auto& topic : topics) {
     EXPECT_FALSE(topic.title.empty());
     ASSERT_EQ(topic.passages.size(), 9U) << topic.title;
