@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <hunspell.hxx>
 #include <memory>
-#include <optional>
 #include <set>
 
 namespace {

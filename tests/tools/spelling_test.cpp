@@ -115,6 +115,9 @@ TEST_F(SpellingFolder, WarnsOfUnknownWordsInEitherEncodingOfTheDictionary) {
     EXPECT_EQ(report.warnings[0].line, 5) << set;
     EXPECT_EQ(report.warnings[0].message, "warning: unknown word \"הלכ\"") << set;
   }
+  // The name of either file names the pair.
+  setenv("ZIMRONA_HUNSPELL_DICT", (folder_ / "he.dic").c_str(), 1);
+  EXPECT_EQ(CheckSpelling({}, {}).notice, "");
 }
 
 TEST_F(SpellingFolder, BuildAndCheckNameTheLineOfEachUnknownWordAndStillSucceed) {
