@@ -31,17 +31,16 @@ set(CPACK_PACKAGE_VENDOR "Zimrona developers")
 set(CPACK_PACKAGE_CONTACT ${ZIMRONA_MAINTAINER})
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Hebrew letter-completion game for pupils")
-# The long description: each line of the control file's Description after the summary.
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Hebrew letter-completion game for pupils
- Zimrona shows a passage of Hebrew text with some of its letters hidden; the
- pupil moves onto a hidden letter and types the letter that belongs there. A
- right letter appears in a colour that tells how many tries it took, and the
- score is a percentage of the best possible. Nine completion types range from
- the last letter of each word to every letter.
- .
- The game runs in its own window or in a terminal. Teachers write their own
- stories with zimrona-stories and turn choices off with zimrona-teacher; a
- network mode reads one teacher file for a whole school.")
+# The long description, under the summary; CPack indents each line and writes an empty one as " .".
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Zimrona shows a passage of Hebrew text with some of its letters hidden; the
+pupil moves onto a hidden letter and types the letter that belongs there. A
+right letter appears in a colour that tells how many tries it took, and the
+score is a percentage of the best possible. Nine completion types range from
+the last letter of each word to every letter.
+
+The game runs in its own window or in a terminal. Teachers write their own
+stories with zimrona-stories and turn choices off with zimrona-teacher; a
+network mode reads one teacher file for a whole school.")
 set(CPACK_DEBIAN_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_DEBIAN_PACKAGE_RELEASE ${ZIMRONA_DEB_REVISION})
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
@@ -49,6 +48,9 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${ZIMRONA_MAINTAINER})
 # The shared libraries' packages are worked out from the binaries by dpkg-shlibdeps.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The sound library is opened only when the game starts, so dpkg-shlibdeps cannot see it; without
+# it the game is silent.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libsdl2-2.0-0")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
