@@ -44,6 +44,9 @@ grep -qx 'Exec=zimrona --window' "$root/usr/share/applications/zimrona.desktop" 
 metainfo=$(ls "$root"/usr/share/metainfo/*.metainfo.xml)
 appstreamcli validate --no-net "$metainfo" >"$scratch/appstream.txt" 2>&1 &&
   pass "appstreamcli validate" || fail "appstreamcli validate: $(cat "$scratch/appstream.txt")"
+# The installed tree as a software centre reads it: the metadata, its desktop entry and icon.
+appstreamcli validate-tree --no-net "$root" >"$scratch/tree.txt" 2>&1 &&
+  pass "appstreamcli validate-tree" || fail "appstreamcli validate-tree: $(cat "$scratch/tree.txt")"
 
 # Every manual page, as written and as installed, shows without a warning.
 for page in "$source_dir"/docs/man/*.[16] "$root"/usr/share/man/man*/*.gz; do
