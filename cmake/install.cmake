@@ -46,7 +46,10 @@ install(FILES data/stories.dat data/stories.txt DESTINATION ${ZIMRONA_INSTALL_DA
 # there) and the software centres' description.
 install(FILES data/zimrona.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES data/icons/zimrona.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
-install(FILES data/org.example.zimrona.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+configure_file(data/org.example.zimrona.metainfo.xml.in
+  ${PROJECT_BINARY_DIR}/data/org.example.zimrona.metainfo.xml @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/data/org.example.zimrona.metainfo.xml
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 find_program(ZIMRONA_RSVG_CONVERT rsvg-convert)
 if(ZIMRONA_RSVG_CONVERT)
   set(icon_pngs)
@@ -66,18 +69,18 @@ else()
   message(STATUS "rsvg-convert not found: only the scalable icon is installed")
 endif()
 
-# The manual pages, gzipped as Debian keeps them (-n: no name or time in the header, so the same
-# page always gives the same bytes).
+# The manual pages with the game's version in their footers, gzipped as Debian keeps them (-n: no
+# name or time in the header, so the same page always gives the same bytes).
 find_program(ZIMRONA_GZIP gzip REQUIRED)
 set(man_gz)
 foreach(page zimrona.6 zimrona-stories.1 zimrona-teacher.1)
   string(REGEX REPLACE ".*\\." "" section ${page})
+  configure_file(docs/man/${page} ${PROJECT_BINARY_DIR}/man/${page} @ONLY)
   set(gz ${PROJECT_BINARY_DIR}/man/${page}.gz)
   add_custom_command(OUTPUT ${gz}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/man
-    COMMAND sh -c "${ZIMRONA_GZIP} -9n -c \"$1\" > \"$2\"" sh
-            ${PROJECT_SOURCE_DIR}/docs/man/${page} ${gz}
-    DEPENDS ${PROJECT_SOURCE_DIR}/docs/man/${page}
+    COMMAND sh -c "${ZIMRONA_GZIP} -9n -c \"$1\" > \"$2\"" sh ${PROJECT_BINARY_DIR}/man/${page}
+            ${gz}
+    DEPENDS ${PROJECT_BINARY_DIR}/man/${page}
     VERBATIM)
   list(APPEND man_gz ${gz})
   install(FILES ${gz} DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section})

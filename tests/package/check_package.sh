@@ -87,6 +87,10 @@ version=$(dpkg-deb -f "$deb" Version)
 [ "$("$root/usr/games/zimrona" --version)" = "zimrona (Zimrona) ${version%-*}" ] &&
   pass "zimrona --version agrees with the package ($version)" ||
   fail "zimrona --version does not agree with the package version $version"
+zcat "$root/usr/share/man/man6/zimrona.6.gz" | head -1 | grep -qF "\"Zimrona ${version%-*}\"" &&
+  grep -qF "<release version=\"${version%-*}\"" "$metainfo" &&
+  pass "the manual pages and the metadata name version ${version%-*}" ||
+  fail "the manual pages or the metadata name another version than ${version%-*}"
 dpkg-deb -f "$deb" Depends | grep -q libncursesw6 && pass "Depends names libncursesw6" ||
   fail "Depends lacks libncursesw6: $(dpkg-deb -f "$deb" Depends)"
 [ -n "$(dpkg-deb -f "$deb" Installed-Size)" ] && pass "Installed-Size" || fail "no Installed-Size"
