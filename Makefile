@@ -20,7 +20,8 @@ deps:
 	@sh build-aux/deps.sh
 
 $(BUILD)/CMakeCache.txt:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=$(PREFIX) $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=$(PREFIX) \
+	  -DZIMRONA_WERROR=ON $(CMAKE_FLAGS)
 
 build: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
@@ -29,7 +30,8 @@ play: deps build
 	cd data && ../$(BUILD)/zimrona
 
 $(ASAN_BUILD)/CMakeCache.txt:
-	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DZIMRONA_SANITIZE=ON -DZIMRONA_BENCH=OFF $(CMAKE_FLAGS)
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DZIMRONA_SANITIZE=ON -DZIMRONA_BENCH=OFF \
+	  -DZIMRONA_WERROR=ON $(CMAKE_FLAGS)
 
 test-fast: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
@@ -42,7 +44,7 @@ test-asan: $(ASAN_BUILD)/CMakeCache.txt
 
 $(FUZZ_BUILD)/CMakeCache.txt:
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DZIMRONA_FUZZ=ON -DZIMRONA_TESTS=OFF -DZIMRONA_BENCH=OFF $(CMAKE_FLAGS)
+	  -DZIMRONA_FUZZ=ON -DZIMRONA_TESTS=OFF -DZIMRONA_BENCH=OFF -DZIMRONA_WERROR=ON $(CMAKE_FLAGS)
 
 fuzz-build: $(FUZZ_BUILD)/CMakeCache.txt
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $(addsuffix _fuzz,$(FUZZ_TARGETS))
@@ -91,7 +93,7 @@ DEB_FLAGS = DEB_BUILD_MAINT_OPTIONS=hardening=+all \
   LDFLAGS="$$(dpkg-buildflags --get LDFLAGS)"
 $(DEB_BUILD)/CMakeCache.txt:
 	$(DEB_FLAGS) cmake -S . -B $(DEB_BUILD) -DCMAKE_BUILD_TYPE=None -DCMAKE_INSTALL_PREFIX=/usr \
-	  -DZIMRONA_TESTS=OFF -DZIMRONA_BENCH=OFF $(CMAKE_FLAGS)
+	  -DZIMRONA_TESTS=OFF -DZIMRONA_BENCH=OFF -DZIMRONA_WERROR=ON $(CMAKE_FLAGS)
 
 deb: $(DEB_BUILD)/CMakeCache.txt
 	cmake --build $(DEB_BUILD) -j $(JOBS)
