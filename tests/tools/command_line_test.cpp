@@ -116,6 +116,8 @@ TEST_F(CommandLine, OptionsAfterTheSubcommand) {
       {ZIMRONA_COMMAND, "--window --fullscreen", 2, "zimrona: unknown option '--fullscreen'",
        nullptr},
       {ZIMRONA_COMMAND, "stories.dat", 2, "zimrona: unexpected argument 'stories.dat'", nullptr},
+      {ZIMRONA_COMMAND, "--fullscreen --version", 0, "", nullptr},
+      {ZIMRONA_STORIES_TOOL, "--frobnicate --help", 0, "", nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.arguments);
