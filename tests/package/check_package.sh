@@ -98,6 +98,15 @@ dpkg-deb -f "$deb" Depends | grep -q libncursesw6 && pass "Depends names libncur
 zcat "$root/usr/share/doc/zimrona/changelog.Debian.gz" | head -1 | grep -qF "zimrona ($version)" &&
   pass "the changelog's first entry is $version" || fail "the changelog does not start at $version"
 
+# The installed tools work from the unpacked tree: the bundled source builds the bundled file.
+data=$root/usr/share/games/zimrona
+"$root/usr/games/zimrona-stories" build "$data/stories.txt" -o "$scratch/stories.dat" >/dev/null &&
+  cmp -s "$scratch/stories.dat" "$data/stories.dat" &&
+  pass "the installed stories.txt builds the installed stories.dat" ||
+  fail "the installed stories.txt does not build the installed stories.dat"
+"$root/usr/games/zimrona-teacher" show "$scratch/teacher.def" --stories "$data/stories.dat" \
+  >/dev/null && pass "zimrona-teacher show runs" || fail "zimrona-teacher show fails"
+
 # The unpacked command plays: the settings screen in a pseudo-terminal, then leave.
 ZIMRONA_INSTALLED_COMMAND=$root/usr/games/zimrona "$test_build/tests/package/test_installed_game" &&
   pass "the unpacked zimrona shows the settings screen and leaves" ||
