@@ -78,7 +78,8 @@ std::string Describe(const std::optional<ScreenDump>& dump) {
 // The game in a window on the given server, in a fresh folder with the given story file.
 class WindowGame {
  public:
-  WindowGame(const XServer& x, const std::string& stories, std::vector<std::string> arguments)
+  WindowGame(const XServer& x, const std::string& stories, std::vector<std::string> arguments,
+             const std::vector<std::string>& environment = {})
       : display_(x.display()) {
     std::string pattern = (fs::temp_directory_path() / "zimrona-window-XXXXXX").string();
     folder_ = mkdtemp(pattern.data());
@@ -95,6 +96,10 @@ class WindowGame {
       setenv("ZIMRONA_SCREEN_DUMP", (folder_ / "screen").c_str(), 1);
       setenv("SDL_AUDIODRIVER", "dummy", 1);
       setenv("LIMKOS", "1", 1);  // silent: no tune holds a screen up
+      for (const std::string& entry : environment) {
+        const auto equals = entry.find('=');
+        setenv(entry.substr(0, equals).c_str(), entry.substr(equals + 1).c_str(), 1);
+      }
       std::vector<char*> argv = {const_cast<char*>(ZIMRONA_GAME)};
       for (std::string& a : arguments) argv.push_back(a.data());
       argv.push_back(nullptr);
@@ -307,6 +312,25 @@ TEST(WindowEndToEnd, SettingsPlayAndTheEndMenuShowTheGamesCellsAndClosingEndsIt)
   // Nothing complained (a sanitizer's list of the suppressions it used is no complaint).
   EXPECT_EQ(game.Errors().find("Zimrona"), std::string::npos) << game.Errors();
   EXPECT_EQ(game.Errors().find("ERROR"), std::string::npos) << game.Errors();
+}
+
+// The sound failing to open must leave the window alone: SDL's video and audio are one library,
+// and the sound gives back only its own part of it.
+TEST(WindowEndToEnd, TheWindowGoesOnWhenTheSoundCannotOpen) {
+  XServer x;
+  ASSERT_FALSE(x.display().empty()) << "Xvfb did not start (Debian package xvfb)";
+  WindowGame game(x, kAlefStories, {"--window"},
+                  {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=/nonexistent-folder/sound.raw"});
+  ASSERT_TRUE(game.WaitForWindow()) << game.Errors();
+  ASSERT_TRUE(game.WaitForCells([](const ScreenDump& d) { return Shows(d, "\"Zimrona\""); }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the sound's start has failed
+  game.Key("v");
+  const auto play = game.WaitForCells(
+      [](const ScreenDump& d) { return d.columns == 40 && Count(d, kHiddenMark) == 3; });
+  ASSERT_TRUE(play) << "no play screen: " << Describe(game.Dump()) << " " << game.Errors();
+  ExpectWindowShowsCells(game, *play, "no-sound");
+  ASSERT_TRUE(CloseWindow(x.display(), game.window()));
+  EXPECT_EQ(game.WaitExit(), 0);
 }
 
 TEST(WindowEndToEnd, LosingTheDisplayEndsTheGameWithAMessage) {

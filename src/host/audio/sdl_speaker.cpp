@@ -39,7 +39,8 @@ SquareWaveVoice voice;
 struct SdlCalls {
   decltype(&SDL_SetHint) SetHint = nullptr;
   decltype(&SDL_Init) Init = nullptr;
-  decltype(&SDL_Quit) Quit = nullptr;
+  // The audio's part of SDL only: the window may hold its video part open meanwhile.
+  decltype(&SDL_QuitSubSystem) Quit = nullptr;
   decltype(&SDL_OpenAudioDevice) OpenAudioDevice = nullptr;
   decltype(&SDL_PauseAudioDevice) PauseAudioDevice = nullptr;
   decltype(&SDL_CloseAudioDevice) CloseAudioDevice = nullptr;
@@ -59,7 +60,7 @@ bool LoadSdl() {
   if (library == nullptr) return false;
   SdlCalls calls;
   if (!Resolve(library, "SDL_SetHint", calls.SetHint) ||
-      !Resolve(library, "SDL_Quit", calls.Quit) ||
+      !Resolve(library, "SDL_QuitSubSystem", calls.Quit) ||
       !Resolve(library, "SDL_OpenAudioDevice", calls.OpenAudioDevice) ||
       !Resolve(library, "SDL_PauseAudioDevice", calls.PauseAudioDevice) ||
       !Resolve(library, "SDL_CloseAudioDevice", calls.CloseAudioDevice) ||
@@ -106,7 +107,7 @@ void OpenAudio() {
   // writes exactly these samples.
   audio_device = sdl.OpenAudioDevice(nullptr, 0, &want, &have, 0);
   if (audio_device == 0) {
-    sdl.Quit();
+    sdl.Quit(SDL_INIT_AUDIO);
     audio_status = kFailed;
     return;
   }
@@ -155,7 +156,7 @@ void StopSpeakerAudio() {
     auto closed = std::make_shared<std::atomic<bool>>(false);
     std::thread closer([device = audio_device, closed] {
       sdl.CloseAudioDevice(device);
-      sdl.Quit();
+      sdl.Quit(SDL_INIT_AUDIO);
       *closed = true;
     });
     audio_device = 0;
