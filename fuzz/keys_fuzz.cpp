@@ -1,13 +1,16 @@
 // Any byte stream from the terminal: the key decoder turns it into keys of the old keyboard and
-// never hands out a key that the game could not have received.
+// never hands out a key that the game could not have received. The same bytes as a window's typed
+// text give only printable characters and the code page's upper half.
 #include <curses.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <deque>
+#include <string_view>
 
 #include "host/terminal/term_keys.h"
+#include "host/window/window_keys.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   TermKeyDecoder decoder;
@@ -30,6 +33,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (decoder.Pending()) std::abort();
   for (const PcKey& key : keys) {
     if (key.ch == 0 && key.scan == 0) std::abort();  // an extended key always has a scan code
+  }
+  std::deque<PcKey> typed;
+  DecodeWindowText(std::string_view(reinterpret_cast<const char*>(data), size), typed);
+  for (const PcKey& key : typed) {
+    if (key.ch < 0x20 || key.ch == 0x7F) std::abort();  // no control byte, no extended key
   }
   return 0;
 }

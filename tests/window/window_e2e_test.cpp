@@ -258,6 +258,13 @@ TEST(WindowEndToEnd, SettingsPlayAndTheEndMenuShowTheGamesCellsAndClosingEndsIt)
   // The screen has room for twice the size, and the window opened at it.
   EXPECT_EQ(settings->scale, 2);
   ExpectWindowShowsCells(game, *settings, "settings");
+  // Ctrl-C is a key the settings screen has no use for: the game goes on as it was.
+  game.Key("ctrl+c");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_FALSE(game.Exited()) << game.Errors();
+  const auto after_keys = game.Dump();
+  ASSERT_TRUE(after_keys);
+  EXPECT_TRUE(SameCells(*after_keys, *settings));
 
   game.Key("v");  // start with the first of every choice
   const auto play = game.WaitForCells([](const ScreenDump& d) {
@@ -330,7 +337,7 @@ TEST(WindowEndToEnd, TheWindowGoesOnWhenTheSoundCannotOpen) {
   ASSERT_TRUE(play) << "no play screen: " << Describe(game.Dump()) << " " << game.Errors();
   ExpectWindowShowsCells(game, *play, "no-sound");
   ASSERT_TRUE(CloseWindow(x.display(), game.window()));
-  EXPECT_EQ(game.WaitExit(), 0);
+  EXPECT_EQ(game.WaitExit(), 0) << game.Errors();
 }
 
 TEST(WindowEndToEnd, LosingTheDisplayEndsTheGameWithAMessage) {
