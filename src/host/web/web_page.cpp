@@ -1,0 +1,54 @@
+#include "host/web/web_page.h"
+
+#include <emscripten.h>
+
+namespace {
+
+// The wait goes back to the browser and comes back when the page resolves it.
+EM_ASYNC_JS(void, page_wait, (int ms, int wake_on_key), {
+  await new Promise((resolve) => Module.page.sleep(ms, wake_on_key !== 0, resolve));
+});
+
+EM_JS(void, page_show_picture, (const void* pixels, int first, int end),
+      { Module.page.present(pixels, first, end); });
+
+EM_JS(void, page_show_cells,
+      (const void* cells, int columns, int cursor_column, int cursor_row, int cursor_visible), {
+        Module.page.showCells(cells, columns, cursor_column, cursor_row, cursor_visible !== 0);
+      });
+
+EM_JS(void, page_prepare_files, (), { Module.page.prepareFiles(); });
+EM_JS(void, page_game_started, (), { Module.page.gameStarted(); });
+EM_JS(void, page_game_ended, (const char* message),
+      { Module.page.gameEnded(UTF8ToString(message)); });
+
+}  // namespace
+
+void PageWait(int ms, bool wake_on_key) {
+  page_wait(ms < 0 ? 0 : ms, wake_on_key ? 1 : 0);
+}
+
+void PageShowPicture(const std::uint32_t* pixels, int first, int end) {
+  page_show_picture(pixels, first, end);
+}
+
+void PageShowCells(const std::uint8_t* cells, int columns, int cursor_column, int cursor_row,
+                   bool cursor_visible) {
+  page_show_cells(cells, columns, cursor_column, cursor_row, cursor_visible ? 1 : 0);
+}
+
+void PagePrepareFiles() {
+  page_prepare_files();
+}
+
+void PageGameStarted() {
+  page_game_started();
+}
+
+void PageGameEnded(const std::string& message) {
+  page_game_ended(message.c_str());
+}
+
+double PageNowMs() {
+  return emscripten_get_now();
+}
