@@ -39,9 +39,9 @@ var page = (function () {
   const kGameFolder = '/game';
 
   function setEnvironment() {
-    for (const [name, value] of query) {
-      if (name !== '' && !name.includes('=')) ENV[name] = value;
-    }
+    query.forEach((value, name) => {
+      if (name !== '') ENV[name] = value;
+    });
     ENV.ZIMRONA_DRIVE_W = kGameFolder;
   }
 
@@ -340,7 +340,8 @@ var page = (function () {
 })();
 
 Module.page = page;
-Module.preRun = [page.setUp];
+// After the embedded files' own step, which is already in the list.
+Module.preRun = (Module.preRun || []).concat([page.setUp]);
 Module.onRuntimeInitialized = () => setTimeout(page.runTimer, 0);
 Module.print = (text) => console.log(text);
 Module.printErr = (text) => console.warn(text);

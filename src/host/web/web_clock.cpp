@@ -29,21 +29,21 @@ struct PageClock {
   double audio_wall_ms = -1e9;  // page time of the sound's last callback
   int audio_samples = 0;      // samples rendered since the tick clock's last whole millisecond
 };
-PageClock clock;
+PageClock page_clock;
 
 SquareWaveVoice voice;
 std::array<std::int16_t, kLongestBlock> samples;
 std::array<float, kLongestBlock> floats;
 
 void MoveTicksTo(double ms) {
-  clock.ticks_ms = ms;
+  page_clock.ticks_ms = ms;
   AdvanceManualTimerTo(static_cast<long long>(ms));
 }
 
 }  // namespace
 
 void ResetPageClock() {
-  clock = PageClock{};
+  page_clock = PageClock{};
   voice = SquareWaveVoice{};
   UseManualTimer();
 }
@@ -52,10 +52,10 @@ extern "C" {
 
 // Called by the page's timer with its clock; returns how long until it should call again.
 EMSCRIPTEN_KEEPALIVE int zimrona_timer(double now_ms) {
-  const double last = clock.timer_wall_ms;
-  clock.timer_wall_ms = now_ms;
-  if (now_ms - clock.audio_wall_ms < kAudioLeadMs) return static_cast<int>(kAudioLeadMs / 2);
-  if (last >= 0) MoveTicksTo(clock.ticks_ms + std::clamp(now_ms - last, 0.0, kLongestStepMs));
+  const double last = page_clock.timer_wall_ms;
+  page_clock.timer_wall_ms = now_ms;
+  if (now_ms - page_clock.audio_wall_ms < kAudioLeadMs) return static_cast<int>(kAudioLeadMs / 2);
+  if (last >= 0) MoveTicksTo(page_clock.ticks_ms + std::clamp(now_ms - last, 0.0, kLongestStepMs));
   const std::uint16_t divisor = TimerChannel0Divisor();
   const double period_ms = (divisor == 0 ? 65536.0 : divisor) * 1000.0 / kTimerClockHz;
   return std::clamp(static_cast<int>(std::lround(period_ms)), 4, 55);
@@ -64,19 +64,19 @@ EMSCRIPTEN_KEEPALIVE int zimrona_timer(double now_ms) {
 // Called by the page's sound callback: the next count samples at rate Hz, as floats; the ticks
 // that fall among them run between them.
 EMSCRIPTEN_KEEPALIVE const float* zimrona_fill_audio(int count, int rate, double now_ms) {
-  clock.audio_wall_ms = now_ms;
+  page_clock.audio_wall_ms = now_ms;
   const std::size_t total = static_cast<std::size_t>(std::clamp(count, 0, kLongestBlock));
   const int per_ms = std::max(rate / 1000, 1);
   std::size_t done = 0;
   while (done < total) {
     const std::size_t chunk =
-        std::min(total - done, static_cast<std::size_t>(per_ms - clock.audio_samples));
+        std::min(total - done, static_cast<std::size_t>(per_ms - page_clock.audio_samples));
     voice.Render(CurrentSpeakerState(), std::span(samples.data() + done, chunk));
     done += chunk;
-    clock.audio_samples += static_cast<int>(chunk);
-    if (clock.audio_samples >= per_ms) {
-      clock.audio_samples = 0;
-      MoveTicksTo(clock.ticks_ms + 1.0);
+    page_clock.audio_samples += static_cast<int>(chunk);
+    if (page_clock.audio_samples >= per_ms) {
+      page_clock.audio_samples = 0;
+      MoveTicksTo(page_clock.ticks_ms + 1.0);
     }
   }
   for (std::size_t i = 0; i < total; ++i) floats[i] = static_cast<float>(samples[i]) / 32768.0F;
