@@ -325,10 +325,15 @@ var page = (function () {
         cursor: { column: state.cursorColumn, row: state.cursorRow, visible: state.cursorVisible },
       };
     },
-    // The video card's picture as RGBA bytes.
+    // The video card's picture as RGBA bytes, in base64.
     pixels() {
       if (state.pixels === 0) return null;
-      return Array.from(HEAPU8.subarray(state.pixels, state.pixels + kWidth * kHeight * 4));
+      const bytes = HEAPU8.subarray(state.pixels, state.pixels + kWidth * kHeight * 4);
+      let text = '';
+      for (let i = 0; i < bytes.length; i += 0x8000) {
+        text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+      }
+      return btoa(text);
     },
     get running() { return state.running; },
     get ended() { return state.ended; },
