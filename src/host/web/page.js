@@ -12,7 +12,7 @@ var page = (function () {
 
   const $ = (id) => document.getElementById(id);
   const canvas = $('canvas');
-  const context = canvas.getContext('2d', { alpha: false });
+  const context = canvas.getContext('2d', { alpha: false, willReadFrequently: true });
   const query = new URLSearchParams(location.search);
   const fromFile = location.protocol === 'file:';
   const networkMode = (query.get('LIMKOS') || '') !== '';
@@ -26,6 +26,8 @@ var page = (function () {
     cells: 0,           // the last shown cells, in the program's memory
     columns: 80, cursorColumn: 1, cursorRow: 1, cursorVisible: true,
     pixels: 0,          // the video card's picture
+    lastPictureAt: 0,   // page time of the last change on the canvas
+    lastAudioAt: -1e9,  // page time of the sound's last block
     physicalKey: false, // a real keyboard has been used
     keyboardAsked: null, // true or false once the keyboard button was used
   };
@@ -131,6 +133,7 @@ var page = (function () {
   function present(pixels, first, end) {
     state.pixels = pixels;
     if (end <= first) return;
+    state.lastPictureAt = performance.now();
     const bytes = new Uint8ClampedArray(HEAPU8.buffer, pixels, kWidth * kHeight * 4);
     context.putImageData(new ImageData(bytes, kWidth, kHeight), 0, 0, 0, first, kWidth,
                          end - first);
@@ -142,7 +145,9 @@ var page = (function () {
 
   // --- Waiting: the program's waits end on their time, on a key, or on a new start. ---
 
-  function sleep(ms, wakeOnKey, resolve) {
+  function sleep(ms, wakeOnKey, tickMs, resolve) {
+    // A tune may have started: the timer comes as often as its ticks are due.
+    if (timerDue > performance.now() + tickMs) scheduleTimer(tickMs);
     state.wake = resolve;
     state.wakeOnKey = wakeOnKey;
     state.waitTimer = setTimeout(() => wake(true), ms);
@@ -158,9 +163,17 @@ var page = (function () {
 
   // --- Time: the tick handler between the waits, when the sound does not run it. ---
 
+  let timer = 0;
+  let timerDue = Infinity;
+
+  function scheduleTimer(ms) {
+    clearTimeout(timer);
+    timerDue = performance.now() + ms;
+    timer = setTimeout(runTimer, ms);
+  }
+
   function runTimer() {
-    const next = Module._zimrona_timer(performance.now());
-    setTimeout(runTimer, next);
+    scheduleTimer(Module._zimrona_timer(performance.now()));
   }
 
   // --- Sound: the speaker's square wave, rendered by the program block by block. ---
@@ -179,13 +192,21 @@ var page = (function () {
       const node = audio.createScriptProcessor(kAudioBlock, 0, 1);
       node.onaudioprocess = (event) => {
         const out = event.outputBuffer.getChannelData(0);
+        state.lastAudioAt = performance.now();
         const samples = Module._zimrona_fill_audio(out.length, audio.sampleRate,
                                                    performance.now());
         out.set(HEAPF32.subarray(samples >> 2, (samples >> 2) + out.length));
+        // Nothing to hear for a while: the sound sleeps until a tone or a key wakes it.
+        if (Module._zimrona_audio_quiet(audio.sampleRate) !== 0) audio.suspend();
       };
       node.connect(audio.destination);
     }
     if (audio.state === 'suspended') audio.resume();
+  }
+
+  // Called by the program when a tone starts.
+  function soundWanted() {
+    if (audio !== null && audio.state === 'suspended') audio.resume();
   }
 
   // --- Keys. ---
@@ -335,18 +356,19 @@ var page = (function () {
       }
       return btoa(text);
     },
+    get lastPictureAt() { return state.lastPictureAt; },
+    get soundPlaying() { return performance.now() - state.lastAudioAt < 500; },
     get running() { return state.running; },
     get ended() { return state.ended; },
     get waiting() { return state.wake !== null; },
   };
 
-  return { setUp, prepareFiles, present, showCells, sleep, wake, runTimer, gameStarted,
-           gameEnded };
+  return { setUp, prepareFiles, present, showCells, sleep, wake, gameStarted, gameEnded,
+           soundWanted };
 })();
 
 Module.page = page;
 // After the embedded files' own step, which is already in the list.
 Module.preRun = (Module.preRun || []).concat([page.setUp]);
-Module.onRuntimeInitialized = () => setTimeout(page.runTimer, 0);
 Module.print = (text) => console.log(text);
 Module.printErr = (text) => console.warn(text);

@@ -26,6 +26,7 @@ std::string ClosingMessages() {
 void RunOnWebPage() {
   WebConsole& console = PageConsole();
   SetConsoleBackend(&console);
+  StartPageSound();
   for (;;) {
     ResetAllRooms();
     ResetSpeaker();

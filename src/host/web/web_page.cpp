@@ -2,11 +2,13 @@
 
 #include <emscripten.h>
 
+#include "host/web/web_clock.h"
+
 namespace {
 
 // The wait goes back to the browser and comes back when the page resolves it.
-EM_ASYNC_JS(void, page_wait, (int ms, int wake_on_key), {
-  await new Promise((resolve) => Module.page.sleep(ms, wake_on_key !== 0, resolve));
+EM_ASYNC_JS(void, page_wait, (int ms, int wake_on_key, int tick_ms), {
+  await new Promise((resolve) => Module.page.sleep(ms, wake_on_key !== 0, tick_ms, resolve));
 });
 
 EM_JS(void, page_show_picture, (const void* pixels, int first, int end),
@@ -25,7 +27,7 @@ EM_JS(void, page_game_ended, (const char* message),
 }  // namespace
 
 void PageWait(int ms, bool wake_on_key) {
-  page_wait(ms < 0 ? 0 : ms, wake_on_key ? 1 : 0);
+  page_wait(ms < 0 ? 0 : ms, wake_on_key ? 1 : 0, PageTimerPeriodMs());
 }
 
 void PageShowPicture(const std::uint32_t* pixels, int first, int end) {
