@@ -1,8 +1,10 @@
 # Zimrona: `make` builds, `make play` starts the game on the bundled stories, `make test` runs
-# every test (a normal build and one with AddressSanitizer and UndefinedBehaviorSanitizer).
+# every test (a normal build and one with AddressSanitizer and UndefinedBehaviorSanitizer), and
+# `make web` builds the game as one web page, build-web/zimrona.html.
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
+WEB_BUILD  ?= build-web
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX     ?= /usr/local
 CMAKE_FLAGS ?=
@@ -10,7 +12,8 @@ CMAKE_FLAGS ?=
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS = story number teacher music keys
 
-.PHONY: all build deps play test test-fast test-asan fuzz fuzz-build fuzz-short bench install clean
+.PHONY: all build deps play test test-fast test-asan test-web web fuzz fuzz-build fuzz-short bench \
+  bench-web install clean
 
 all: build
 
@@ -18,7 +21,8 @@ deps:
 	@sh build-aux/deps.sh
 
 $(BUILD)/CMakeCache.txt:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=$(PREFIX) $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=$(PREFIX) \
+	  -DZIMRONA_WERROR=ON $(CMAKE_FLAGS)
 
 build: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
@@ -27,7 +31,8 @@ play: deps build
 	cd data && ../$(BUILD)/zimrona
 
 $(ASAN_BUILD)/CMakeCache.txt:
-	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DZIMRONA_SANITIZE=ON -DZIMRONA_BENCH=OFF $(CMAKE_FLAGS)
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DZIMRONA_SANITIZE=ON -DZIMRONA_BENCH=OFF \
+	  -DZIMRONA_WERROR=ON $(CMAKE_FLAGS)
 
 test-fast: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
@@ -40,7 +45,7 @@ test-asan: $(ASAN_BUILD)/CMakeCache.txt
 
 $(FUZZ_BUILD)/CMakeCache.txt:
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DZIMRONA_FUZZ=ON -DZIMRONA_TESTS=OFF -DZIMRONA_BENCH=OFF $(CMAKE_FLAGS)
+	  -DZIMRONA_FUZZ=ON -DZIMRONA_TESTS=OFF -DZIMRONA_BENCH=OFF -DZIMRONA_WERROR=ON $(CMAKE_FLAGS)
 
 fuzz-build: $(FUZZ_BUILD)/CMakeCache.txt
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $(addsuffix _fuzz,$(FUZZ_TARGETS))
@@ -67,8 +72,28 @@ fuzz-short:
 
 test: deps
 	$(MAKE) test-fast
+	$(MAKE) test-web
 	$(MAKE) test-asan
 	$(MAKE) fuzz-short
+
+# The web page, built by Debian's emscripten (whose optimiser needs node's system modules). The
+# glyph table's tool is built for this machine by its own compiler.
+EMSCRIPTEN_ENV = NODE_PATH=/usr/share/nodejs
+$(WEB_BUILD)/CMakeCache.txt:
+	$(EMSCRIPTEN_ENV) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release \
+	  -DZIMRONA_WERROR=ON -DZIMRONA_NATIVE_CXX=$$(command -v c++ || command -v g++) $(CMAKE_FLAGS)
+
+web: $(WEB_BUILD)/CMakeCache.txt
+	$(EMSCRIPTEN_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
+
+# The page's tests drive headless Chromium through playwright-core, installed from the npm
+# registry as the committed package-lock.json pins it.
+tests/web/node_modules: tests/web/package.json tests/web/package-lock.json
+	cd tests/web && npm ci --no-audit --no-fund
+	@touch $@
+
+test-web: web tests/web/node_modules
+	cd tests/web && ZIMRONA_WEB_PAGE=$(CURDIR)/$(WEB_BUILD)/zimrona.html node --test
 
 # The benchmark programs, each printing its table: the story library's work, and the game in a
 # pseudo-terminal beside a minimal ncurses program (about 45 s). Not part of make test.
@@ -76,12 +101,17 @@ bench: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS) --target bench_stories bench_terminal
 	$(BUILD)/bench/bench_stories
 	$(BUILD)/bench/bench_terminal
+	$(MAKE) bench-web
+
+# The web page's figures: its size, the time to its first settings screen, its CPU while waiting.
+bench-web: web tests/web/node_modules
+	ZIMRONA_WEB_PAGE=$(CURDIR)/$(WEB_BUILD)/zimrona.html node bench/web_page_bench.mjs
 
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(WEB_BUILD)
 
 # A long soak under the sanitizers: SOAK_GAMES whole games on random keys, a fresh seed each run
 # unless SOAK_SEED is given (the seed is printed, so a failing game can be replayed).

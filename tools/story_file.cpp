@@ -11,7 +11,7 @@
 
 #include "platform/cp862.h"
 #include "puzzle/board.h"
-#include "shell/game_state.h"
+#include "state/game_state.h"
 #include "stories/passage.h"
 #include "stories/story_index.h"
 #include "stories/story_store.h"

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "shell/fixed_text.h"
+#include "state/fixed_text.h"
 
 // The widest board a passage can give (its lines are texts of at most 60 characters).
 inline constexpr int kMaxBoardWidth = 60;

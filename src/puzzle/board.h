@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "shell/fixed_text.h"
-#include "shell/number_set.h"
+#include "state/fixed_text.h"
+#include "state/number_set.h"
 #include "stories/passage.h"
 
 inline constexpr std::uint8_t HiddenMark = 0x16;  // shown as "▬"

@@ -1,6 +1,19 @@
 // Zimrona: a Hebrew letter-completion game for pupils. The program takes no arguments.
-#include "platform/pc_timer.h"
-#include "platform/terminal_console.h"
+//
+// The host of this program: in a browser, the web page; otherwise the terminal shows the screen
+// and gives the keys, a thread ticks the timer and SDL plays the speaker.
+#if defined(__EMSCRIPTEN__)
+
+#include "host/web/web_main.h"
+
+int main() {
+  RunOnWebPage();
+}
+
+#else
+
+#include "host/audio/sdl_speaker.h"
+#include "host/terminal/terminal_console.h"
 #include "shell/program.h"
 
 namespace {
@@ -19,3 +32,5 @@ int RunWithTimerAndSpeaker() {
 int main() {
   EndProcess(RunOnTerminal(RunWithTimerAndSpeaker));
 }
+
+#endif

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "shell/number_set.h"
+#include "state/number_set.h"
 
 inline constexpr int kTeacherFileBytes = 738;
 

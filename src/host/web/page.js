@@ -193,11 +193,10 @@ var page = (function () {
       node.onaudioprocess = (event) => {
         const out = event.outputBuffer.getChannelData(0);
         state.lastAudioAt = performance.now();
-        const samples = Module._zimrona_fill_audio(out.length, audio.sampleRate,
-                                                   performance.now());
+        const samples = Module._zimrona_fill_audio(out.length, audio.sampleRate);
         out.set(HEAPF32.subarray(samples >> 2, (samples >> 2) + out.length));
         // Nothing to hear for a while: the sound sleeps until a tone or a key wakes it.
-        if (Module._zimrona_audio_quiet(audio.sampleRate) !== 0) audio.suspend();
+        if (Module._zimrona_audio_quiet() !== 0) audio.suspend();
       };
       node.connect(audio.destination);
     }

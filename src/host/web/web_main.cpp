@@ -26,11 +26,10 @@ std::string ClosingMessages() {
 void RunOnWebPage() {
   WebConsole& console = PageConsole();
   SetConsoleBackend(&console);
-  StartPageSound();
   for (;;) {
     ResetAllRooms();
     ResetSpeaker();
-    ResetPageClock();
+    StartPageClock();
     console.DropKeys();
     console.TakeRestart();
     PagePrepareFiles();

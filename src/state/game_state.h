@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "shell/fixed_text.h"
+#include "state/fixed_text.h"
 
 // The four selections; 0 means nothing is selected. Written by start-up and the pickers.
 extern std::int16_t SelectedTopic;       // 0..20
