@@ -27,7 +27,8 @@ constexpr int kSystemClockBatchMs = 1000;
 // After a long stall (a page in the background) the ticks go on from now instead of racing.
 constexpr double kLongestLagMs = 1000.0;
 constexpr int kLongestBlock = 16384;
-// After this long without a sound and without a tune the page lets the sound sleep; a tone wakes it.
+// After this long without a sound and without a tune the page lets the sound sleep; a tone wakes
+// it.
 constexpr double kQuietSeconds = 2.0;
 
 double PeriodMs() {

@@ -48,29 +48,35 @@ void WebConsole::Redraw() {
   }
 }
 
-bool WebConsole::WaitWithBlink(int ms, bool wake_on_key) {
+void WebConsole::WaitWithBlink(int ms) {
   const long long deadline = NowMs() + ms;
   for (;;) {
     const long long now = NowMs();
-    if (now >= deadline) return true;
-    int wait = static_cast<int>(deadline - now);
-    if (shown_ && ViewBlinks(view_)) wait = std::min(wait, MsUntilBlinkChange(now));
-    PageWait(wait, wake_on_key);
+    if (now >= deadline) return;
+    PageWait(std::min(static_cast<int>(deadline - now), MsUntilRedraw(now)), false);
     HaltOnRestart();
-    if (wake_on_key && !queued_.empty()) return false;
     Redraw();
   }
 }
 
+int WebConsole::MsUntilRedraw(long long now) const {
+  return shown_ && ViewBlinks(view_) ? MsUntilBlinkChange(now) : kNoBlinkMs;
+}
+
 void WebConsole::WaitForKeys(std::deque<PcKey>& keys, int timeout_ms) {
-  if (queued_.empty() && timeout_ms > 0) WaitWithBlink(timeout_ms, true);
+  // A turn of the blinking ends the wait early, which a wait for keys may do: the game asks again
+  // at once, and its Present draws the new phase. So the page wakes for a poll or a blink, never
+  // for both.
+  if (queued_.empty() && timeout_ms > 0) {
+    PageWait(std::min(timeout_ms, MsUntilRedraw(NowMs())), true);
+  }
   HaltOnRestart();
   keys.insert(keys.end(), queued_.begin(), queued_.end());
   queued_.clear();
 }
 
 void WebConsole::Sleep(int milliseconds) {
-  WaitWithBlink(milliseconds, false);
+  WaitWithBlink(milliseconds);
 }
 
 void WebConsole::QueueKey(PcKey key) {
@@ -87,9 +93,7 @@ void WebConsole::WaitForAnyKey() {
   queued_.clear();
   while (queued_.empty() && !restart_asked_) {
     // Only a key, a new start or a turn of the blinking ends the wait before its time.
-    int wait = 60000;
-    if (shown_ && ViewBlinks(view_)) wait = MsUntilBlinkChange(NowMs());
-    PageWait(wait, true);
+    PageWait(MsUntilRedraw(NowMs()), true);
     Redraw();
   }
   queued_.clear();

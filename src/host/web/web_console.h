@@ -32,12 +32,15 @@ class WebConsole : public ConsoleBackend {
  private:
   // Draws the last view again at the blink phase of now.
   void Redraw();
-  // Waits up to ms, redrawing as blinking turns; false when a key came (wake_on_key) first.
-  bool WaitWithBlink(int ms, bool wake_on_key);
+  // Waits ms, redrawing as the blinking turns; keys only queue meanwhile.
+  void WaitWithBlink(int ms);
+  // How long the picture stays as it is: until the blinking turns, or long when nothing blinks.
+  int MsUntilRedraw(long long now) const;
   // A new start ends the game from its wait.
   void HaltOnRestart() const;
 
   static constexpr std::size_t kMostQueuedKeys = 16;
+  static constexpr int kNoBlinkMs = 60000;
   std::deque<PcKey> queued_;
   bool restart_asked_ = false;
   VideoCard card_;
