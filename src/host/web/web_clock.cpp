@@ -27,8 +27,7 @@ constexpr int kSystemClockBatchMs = 1000;
 // After a long stall (a page in the background) the ticks go on from now instead of racing.
 constexpr double kLongestLagMs = 1000.0;
 constexpr int kLongestBlock = 16384;
-// After this long without a sound and without a tune the page lets the sound sleep; a tone wakes
-// it.
+// After this long without a sound or a tune the page lets the sound sleep; a tone wakes it.
 constexpr double kQuietSeconds = 2.0;
 
 double PeriodMs() {
@@ -96,7 +95,9 @@ std::array<std::int16_t, kLongestBlock> samples;
 std::array<float, kLongestBlock> floats;
 long quiet_samples = 0;  // rendered since the speaker last sounded or a tune ran
 
+// clang-format off
 EM_JS(void, page_sound_wanted, (), { Module.page.soundWanted(); });
+// clang-format on
 
 // A tone wakes the sound when it sleeps.
 class PageSpeaker : public SpeakerSink {

@@ -6,22 +6,31 @@
 
 namespace {
 
+// The page's side of these calls is in page.js. clang-format would space JavaScript's operators
+// apart, so it leaves these bodies alone.
+// clang-format off
+
 // The wait goes back to the browser and comes back when the page resolves it.
 EM_ASYNC_JS(void, page_wait, (int ms, int wake_on_key, int tick_ms), {
-  await new Promise((resolve) = > Module.page.sleep(ms, wake_on_key != = 0, tick_ms, resolve));
+  await new Promise((resolve) => Module.page.sleep(ms, wake_on_key !== 0, tick_ms, resolve));
 });
 
-EM_JS(void, page_show_picture, (const void* pixels, int first, int end),
-      { Module.page.present(pixels, first, end); });
+EM_JS(void, page_show_picture, (const void* pixels, int first, int end), {
+  Module.page.present(pixels, first, end);
+});
 
 EM_JS(void, page_show_cells,
-      (const void* cells, int columns, int cursor_column, int cursor_row, int cursor_visible),
-      { Module.page.showCells(cells, columns, cursor_column, cursor_row, cursor_visible != = 0); });
+      (const void* cells, int columns, int cursor_column, int cursor_row, int cursor_visible), {
+  Module.page.showCells(cells, columns, cursor_column, cursor_row, cursor_visible !== 0);
+});
 
 EM_JS(void, page_prepare_files, (), { Module.page.prepareFiles(); });
 EM_JS(void, page_game_started, (), { Module.page.gameStarted(); });
-EM_JS(void, page_game_ended, (const char* message),
-      { Module.page.gameEnded(UTF8ToString(message)); });
+EM_JS(void, page_game_ended, (const char* message), {
+  Module.page.gameEnded(UTF8ToString(message));
+});
+
+// clang-format on
 
 }  // namespace
 
