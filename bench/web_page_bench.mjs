@@ -118,7 +118,7 @@ try {
   const median = times[2];
   console.log(`navigation to the settings screen drawn (ms): ${times.map((t) => t.toFixed(0))}`);
   row('  median (ms)', median.toFixed(0),
-      `at most ${kPausesMs + kLimitBeyondPausesMs} (${kPausesMs} of pauses + ${kLimitBeyondPausesMs})`,
+      `at most ${kPausesMs + kLimitBeyondPausesMs} (pauses ${kPausesMs} + ${kLimitBeyondPausesMs})`,
       median <= kPausesMs + kLimitBeyondPausesMs);
 
   // --- Idle CPU while the game waits for keys. ---

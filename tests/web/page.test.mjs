@@ -13,11 +13,12 @@ import {
 // last letter of each word) every hidden letter is a bet and any one of them can be aimed at.
 const kStories = storyFile([
   { title: 'חיות', passages: [{ title: 'כלב', lines: ['אב גב דב הב.'] }] },
-  { title: 'ים', passages: [{ title: 'דג', lines: ['הדג שוחה.'] }] },
+  { title: 'ספורט', passages: [{ title: 'כדור', lines: ['הכדור עף.'] }] },
 ]);
 // On the screen (visual order).
 const kFirstTopic = 'תויח';
-const kSecondTopic = 'םי';
+const kSecondTopic = 'טרופס';
+const kSecondPassage = 'רודכ';
 const kReplayQuestion = '(ל\\כ) ?בוש קחשל';
 const kEndMenuContinue = 'ךשמה';
 const kEndLine = 'the game has ended: press any key to play again';
@@ -36,8 +37,7 @@ function firstBundledTopic() {
     .join('').trim();
 }
 
-// The passage's cells on the play screen: [column, byte, attribute] of each letter place that is
-// or was hidden, on the passage's row.
+// The passage's first line on the play screen (row 3).
 function passageRow(s) {
   return s.rows[2];
 }
@@ -140,7 +140,10 @@ describe('a game', () => {
       await settled(page);
       assert.ok((await screen(page)).text.includes(kFirstTopic), 'the served stories play');
       await page.keyboard.press('v');
-      let s = await waitForScreen(page, (s) => s.columns === 40 && passageRow(s).includes('\u25AC'));
+      let s = await waitForScreen(page,
+                                  (s) => s.columns === 40 && passageRow(s).includes('\u25AC'));
+      // The first key started the sound, which the speaker's voice now feeds.
+      await page.waitForFunction(() => window.zimrona.soundPlaying);
       const places = [];
       for (let c = 0; c < 40; ++c) if (s.bytes[2 * (2 * 40 + c)] === kHidden) places.push(c);
       assert.equal(places.length, 4);
@@ -190,6 +193,43 @@ describe('a game', () => {
       await page.context().close();
     });
   });
+
+  test('the end menu\'s exit item ends the game, and the fresh start forgets the choices made',
+       async () => {
+    await withServer({ 'stories.dat': kStories }, async (server) => {
+      const page = await open(server.url);
+      await settled(page);
+      // The second topic, chosen in the topic list.
+      const passageLine = (s) => s.rows.find((r) => r.includes(':עטקה םש')) || '';
+      await page.keyboard.press('Enter');
+      await waitForScreen(page, (s) => s.text.includes(kSecondTopic));
+      await page.keyboard.press('ArrowDown');
+      await page.keyboard.press('Enter');
+      // A new topic clears the passage: its list gives the second topic's only one.
+      await waitForScreen(page, (s) => s.text.includes(kSecondTopic) &&
+                                       !passageLine(s).includes('בלכ'));
+      await settled(page);
+      await page.keyboard.press('ArrowDown');
+      await page.keyboard.press('Enter');
+      await waitForScreen(page, (s) => s.text.includes(kSecondPassage));
+      await page.keyboard.press('Enter');
+      await waitForScreen(page, (s) => passageLine(s).includes(kSecondPassage));
+      await settled(page);
+      await page.keyboard.press('v');
+      await waitForScreen(page, (s) => s.columns === 40 && s.rows[0].includes(kSecondPassage));
+      await page.keyboard.press('Escape');
+      await waitForScreen(page, kEndMenuContinue);
+      await page.keyboard.press('ArrowDown');  // from "continue" to the exit item
+      await page.keyboard.press('Enter');
+      await page.waitForSelector('#ended:not([hidden])');
+      await page.keyboard.press('Enter');
+      await settled(page);
+      const s = await screen(page);
+      assert.ok(s.text.includes(kFirstTopic) && !s.text.includes(kSecondTopic), s.text);
+      assert.deepEqual(page.errors, []);
+      await page.context().close();
+    });
+  });
 });
 
 describe('the page\'s folder', () => {
@@ -200,7 +240,8 @@ describe('the page\'s folder', () => {
       const page = await open(server.url);
       await settled(page);
       let s = await screen(page);
-      assert.ok(s.text.includes(kSecondTopic), 'the first allowed topic is chosen');
+      assert.ok(s.text.includes(kSecondTopic) && !s.text.includes(kFirstTopic),
+                'the first allowed topic is chosen');
       assert.ok(s.rows[24].trimEnd().endsWith('!'), 'the teacher file is in force');
       await page.keyboard.press('Enter');  // the topic list
       s = await waitForScreen(page, (s) => s.text.includes(kFirstTopic));
@@ -217,7 +258,7 @@ describe('the page\'s folder', () => {
       const page = await open(server.url + '?LIMKOS=1');
       await settled(page);
       const s = await screen(page);
-      assert.ok(s.text.includes(kSecondTopic), s.text);
+      assert.ok(s.text.includes(kSecondTopic) && !s.text.includes(kFirstTopic), s.text);
       assert.ok(s.rows[24].trimEnd().endsWith('!'));
       await page.context().close();
     });
