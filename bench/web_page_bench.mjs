@@ -133,7 +133,8 @@ try {
   await page.keyboard.press('v');
   await waitForScreen(page, (s) => s.columns === 40 && s.rows[2].includes('\u25AC'));
   await page.keyboard.press('c');  // the sound starts with the first key
-  await page.waitForTimeout(500);
+  // The guess's tones end, and two quiet seconds later the sound sleeps: the pupil thinks.
+  await page.waitForTimeout(3500);
   const play = await cpuPercent(pid);
   row(`renderer CPU, in play, ${kCpuSeconds} s (%)`, play.toFixed(2), 'under 1', play < 1);
   for (let i = 0; i < 3; ++i) await page.keyboard.press('c');

@@ -61,7 +61,7 @@ class PageTicks : public TickSource {
     if (CurrentTickSource() != this) return kSystemClockBatchMs;
     if (AudioClockLeads()) {
       standing_by_ = true;
-      return static_cast<int>(kAudioClockLeadMs / 2);
+      return static_cast<int>(kAudioClockLeadMs);
     }
     if (standing_by_ || now_ms - next_ms_ > kLongestLagMs) {
       // The sound led until now, or the page slept: the ticks start afresh from here.
