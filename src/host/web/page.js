@@ -12,7 +12,9 @@ var page = (function () {
 
   const $ = (id) => document.getElementById(id);
   const canvas = $('canvas');
-  const context = canvas.getContext('2d', { alpha: false, willReadFrequently: true });
+  // Desynchronized: a changed cell goes to the screen without a frame of the whole page, which
+  // costs the blinking cursor a third of the CPU.
+  const context = canvas.getContext('2d', { alpha: false, desynchronized: true });
   const query = new URLSearchParams(location.search);
   const fromFile = location.protocol === 'file:';
   const networkMode = (query.get('LIMKOS') || '') !== '';
