@@ -305,6 +305,7 @@ var page = (function () {
     state.running = true;
     state.ended = false;
     $('ended').hidden = true;
+    fitCanvas();
   }
 
   // Called by the program when a game has ended, with its closing messages.
@@ -322,7 +323,10 @@ var page = (function () {
     fetchGameFiles();
     buildKeyboard();
     $('files').hidden = !fromFile;
-    $('pick').addEventListener('change', (event) => pickFiles(event.target.files));
+    $('pick').addEventListener('change', (event) => {
+      pickFiles(event.target.files);
+      event.target.value = '';  // the same file picked again (changed on the stick) counts again
+    });
     $('toggle-keyboard').addEventListener('click', () => {
       state.keyboardAsked = $('keyboard').hidden;
       showKeyboard();
