@@ -20,7 +20,7 @@ var page = (function () {
   const networkMode = (query.get('LIMKOS') || '') !== '';
 
   const state = {
-    running: false,     // the game runs (false before its start and once it has ended)
+    running: false,     // the program has started its first game; keys go to it from then on
     ended: false,       // it has ended and waits for a key to start afresh
     wake: null,         // the resolve of the game's wait, while it waits
     wakeOnKey: false,   // a key ends that wait
@@ -31,7 +31,7 @@ var page = (function () {
     lastPictureAt: 0,   // page time of the last change on the canvas
     lastAudioAt: -1e9,  // page time of the sound's last block
     physicalKey: false, // a real keyboard has been used
-    keyboardAsked: null, // true or false once the keyboard button was used
+    keyboardAsked: null,  // true or false once the keyboard button was used
   };
   // The game's files: what the page's folder gave, what the teacher picked, what was bundled.
   const served = {};
