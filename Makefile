@@ -4,7 +4,11 @@
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
+<<<<<<< HEAD
 WEB_BUILD  ?= build-web
+=======
+DEB_BUILD  ?= build-deb
+>>>>>>> main
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX     ?= /usr/local
 CMAKE_FLAGS ?=
@@ -12,8 +16,13 @@ CMAKE_FLAGS ?=
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS = story number teacher music keys
 
+<<<<<<< HEAD
 .PHONY: all build deps play test test-fast test-asan test-web web fuzz fuzz-build fuzz-short bench \
   bench-web install clean
+=======
+.PHONY: all build deps play test test-fast test-asan test-package fuzz fuzz-build fuzz-short bench install \
+  deb clean
+>>>>>>> main
 
 all: build
 
@@ -72,7 +81,11 @@ fuzz-short:
 
 test: deps
 	$(MAKE) test-fast
+<<<<<<< HEAD
 	$(MAKE) test-web
+=======
+	$(MAKE) test-package
+>>>>>>> main
 	$(MAKE) test-asan
 	$(MAKE) fuzz-short
 
@@ -110,8 +123,32 @@ bench-web: web tests/web/node_modules
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
+# The Debian package, from a build of its own with the prefix /usr (Debian's paths for games) and
+# Debian's hardening flags, all of them: $(DEB_BUILD)/zimrona_VERSION-REVISION_ARCH.deb.
+DEB_FLAGS = DEB_BUILD_MAINT_OPTIONS=hardening=+all \
+  CFLAGS="$$(dpkg-buildflags --get CFLAGS) $$(dpkg-buildflags --get CPPFLAGS)" \
+  CXXFLAGS="$$(dpkg-buildflags --get CXXFLAGS) $$(dpkg-buildflags --get CPPFLAGS)" \
+  LDFLAGS="$$(dpkg-buildflags --get LDFLAGS)"
+$(DEB_BUILD)/CMakeCache.txt:
+	$(DEB_FLAGS) cmake -S . -B $(DEB_BUILD) -DCMAKE_BUILD_TYPE=None -DCMAKE_INSTALL_PREFIX=/usr \
+	  -DZIMRONA_TESTS=OFF -DZIMRONA_BENCH=OFF -DZIMRONA_WERROR=ON $(CMAKE_FLAGS)
+
+deb: $(DEB_BUILD)/CMakeCache.txt
+	cmake --build $(DEB_BUILD) -j $(JOBS)
+	rm -f $(DEB_BUILD)/zimrona_*.deb
+	cd $(DEB_BUILD) && cpack -G DEB
+	@ls $(DEB_BUILD)/zimrona_*.deb
+
+# The package as Debian's tools see it, unpacked in a scratch folder and played there.
+test-package: deb build
+	sh tests/package/check_package.sh $(DEB_BUILD) $(BUILD)
+
 clean:
+<<<<<<< HEAD
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(WEB_BUILD)
+=======
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(DEB_BUILD)
+>>>>>>> main
 
 # A long soak under the sanitizers: SOAK_GAMES whole games on random keys, a fresh seed each run
 # unless SOAK_SEED is given (the seed is printed, so a failing game can be replayed).

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "command_line.h"
+#include "spelling.h"
 #include "story_file.h"
 
 namespace {
@@ -14,10 +16,30 @@ namespace {
 constexpr int kExitFaults = 1;  // the file has faults
 constexpr int kExitUsage = 2;  // wrong arguments, or a file that cannot be read or is no story file
 
-void Usage() {
-  std::cerr << "usage: zimrona-stories build SOURCE -o STORIES.DAT\n"
-               "       zimrona-stories check [STORIES.DAT]\n"
-               "       zimrona-stories dump [STORIES.DAT] [-o SOURCE]\n";
+void Usage(std::ostream& out = std::cerr) {
+  out << "usage: zimrona-stories build SOURCE -o STORIES.DAT\n"
+         "       zimrona-stories check [STORIES.DAT] [--words SOURCE]\n"
+         "       zimrona-stories dump [STORIES.DAT] [-o SOURCE]\n"
+         "       zimrona-stories --help | --version\n";
+}
+
+// --help: the usage and what each command does.
+void Help() {
+  Usage(std::cout);
+  std::cout
+      << "\n"
+         "Builds Zimrona's story file from a teacher's source text, checks a story file and\n"
+         "dumps one back to its source.\n"
+         "\n"
+         "  build   turn SOURCE (UTF-8 text in reading order) into STORIES.DAT; refuses to\n"
+         "          write a file with faults and names each one with its line; unknown Hebrew\n"
+         "          words are named as warnings (Hunspell's Hebrew dictionary)\n"
+         "  check   name every fault of a story file (default stories.dat); --words takes the\n"
+         "          @words lines of its SOURCE for the spelling check\n"
+         "  dump    write a story file back as source, on standard output or to SOURCE\n"
+         "\n"
+         "Exit status: 0 fine, 1 the file has faults, 2 wrong arguments or an unusable\n"
+         "file. See zimrona-stories(1).\n";
 }
 
 bool WriteFile(const std::string& path, const std::string& contents) {
@@ -42,6 +64,15 @@ bool ReadStoryFile(const std::string& path, std::string& contents) {
 
 void PrintFindings(const std::string& path, const std::vector<Finding>& findings) {
   for (const auto& f : findings) std::cout << path << ":" << f.line << ": " << f.message << "\n";
+}
+
+// The faults and the spelling's warnings in line order; says once why the spelling was not
+// checked, or how to allow a word.
+void PrintWithSpelling(const std::string& path, const std::vector<Finding>& faults,
+                       const SpellingReport& spelling) {
+  PrintFindings(path, WithWarnings(faults, spelling));
+  if (const std::string advice = SpellingAdvice(spelling); !advice.empty())
+    std::cerr << "zimrona-stories: " << advice << "\n";
 }
 
 int Build(const std::vector<std::string>& args) {
@@ -72,11 +103,14 @@ int Build(const std::vector<std::string>& args) {
     return kExitFaults;
   }
   // The check speaks of the source lines that the faulty lines came from.
-  CheckReport report = CheckStoryLines(SplitStoryLines(built.bytes));
-  for (auto& f : report.faults)
-    if (f.line >= 1 && static_cast<std::size_t>(f.line) <= built.source_lines.size())
-      f.line = built.source_lines[static_cast<std::size_t>(f.line) - 1];
-  PrintFindings(source_path, report.faults);
+  const std::vector<StoredLine> lines = SplitStoryLines(built.bytes);
+  CheckReport report = CheckStoryLines(lines);
+  SpellingReport spelling = CheckSpelling(lines, built.words);
+  for (auto* findings : {&report.faults, &spelling.warnings})
+    for (auto& f : *findings)
+      if (f.line >= 1 && static_cast<std::size_t>(f.line) <= built.source_lines.size())
+        f.line = built.source_lines[static_cast<std::size_t>(f.line) - 1];
+  PrintWithSpelling(source_path, report.faults, spelling);
   if (!report.faults.empty()) {
     std::cerr << "zimrona-stories: " << out_path << " not written\n";
     return kExitFaults;
@@ -85,22 +119,42 @@ int Build(const std::vector<std::string>& args) {
     std::cerr << "zimrona-stories: cannot write " << out_path << "\n";
     return kExitUsage;
   }
-  std::cout << out_path << ": " << CheckSummary(report) << "\n";
+  std::cout << out_path << ": " << CheckSummary(report) << UnknownWordsSummary(spelling) << "\n";
   return 0;
 }
 
 int Check(const std::vector<std::string>& args) {
-  if (args.size() > 1) {
-    Usage();
-    return kExitUsage;
+  std::string path, words_path;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--words" && i + 1 < args.size()) {
+      words_path = args[++i];
+    } else if (path.empty() && args[i] != "--words") {
+      path = args[i];
+    } else {
+      Usage();
+      return kExitUsage;
+    }
   }
-  const std::string path = args.empty() ? "stories.dat" : args[0];
+  if (path.empty()) path = "stories.dat";
+  // The teacher's @words stay in the source; the story file does not hold them.
+  std::vector<std::string> words;
+  if (!words_path.empty()) {
+    std::string source;
+    if (const std::string why = ReadWholeFile(words_path, source); !why.empty()) {
+      std::cerr << "zimrona-stories: cannot read " << words_path << ": " << why << "\n";
+      return kExitUsage;
+    }
+    words = BuildStoryFile(source).words;
+  }
   std::string contents;
   if (!ReadStoryFile(path, contents)) return kExitUsage;
-  const CheckReport report = CheckStoryLines(SplitStoryLines(contents));
-  PrintFindings(path, report.faults);
+  const std::vector<StoredLine> lines = SplitStoryLines(contents);
+  const CheckReport report = CheckStoryLines(lines);
+  const SpellingReport spelling = CheckSpelling(lines, words);
+  PrintWithSpelling(path, report.faults, spelling);
   std::cout << path << ": " << CheckSummary(report) << ", " << report.faults.size()
-            << (report.faults.size() == 1 ? " fault" : " faults") << "\n";
+            << (report.faults.size() == 1 ? " fault" : " faults") << UnknownWordsSummary(spelling)
+            << "\n";
   return report.faults.empty() ? 0 : kExitFaults;
 }
 
@@ -134,15 +188,37 @@ int Dump(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
+  const std::vector<std::string> all(argv + 1, argv + argc);
+  const std::string_view command = all.empty() ? std::string_view() : all[0];
+  const bool known = command == "build" || command == "check" || command == "dump";
+  const CommandLineScan scan = !known               ? ScanCommandLine(all, {})
+                               : command == "check" ? ScanCommandLine(all, {"--words"})
+                                                    : ScanCommandLine(all, {"-o"});
+  switch (scan.ask) {
+    case CommandLineAsk::kHelp:
+      Help();
+      return 0;
+    case CommandLineAsk::kVersion:
+      std::cout << "zimrona-stories (Zimrona) " ZIMRONA_VERSION "\n";
+      return 0;
+    case CommandLineAsk::kUnknownOption:
+      std::cerr << "zimrona-stories: unknown option '" << scan.option << "'\n";
+      Usage();
+      return kExitUsage;
+    case CommandLineAsk::kRun:
+      break;
+  }
+  if (all.empty()) {
     Usage();
     return kExitUsage;
   }
-  const std::string_view command = argv[1];
-  const std::vector<std::string> args(argv + 2, argv + argc);
+  if (!known) {
+    std::cerr << "zimrona-stories: unknown command '" << command << "'\n";
+    Usage();
+    return kExitUsage;
+  }
+  const std::vector<std::string> args(all.begin() + 1, all.end());
   if (command == "build") return Build(args);
   if (command == "check") return Check(args);
-  if (command == "dump") return Dump(args);
-  Usage();
-  return kExitUsage;
+  return Dump(args);
 }

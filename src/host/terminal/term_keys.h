@@ -33,6 +33,8 @@ class TermKeyDecoder {
   char32_t code_point_ = 0;
   int continuation_left_ = 0;
   int utf8_length_ = 0;
+  // The character in the making came with Alt: it is no key of ours.
+  bool alt_character_ = false;
 };
 
 // The scan code of the old keyboard for a curses key code; 0 for a key we give no scan code.
