@@ -4,11 +4,8 @@
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
-<<<<<<< HEAD
 WEB_BUILD  ?= build-web
-=======
 DEB_BUILD  ?= build-deb
->>>>>>> main
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX     ?= /usr/local
 CMAKE_FLAGS ?=
@@ -16,13 +13,8 @@ CMAKE_FLAGS ?=
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS = story number teacher music keys
 
-<<<<<<< HEAD
-.PHONY: all build deps play test test-fast test-asan test-web web fuzz fuzz-build fuzz-short bench \
-  bench-web install clean
-=======
-.PHONY: all build deps play test test-fast test-asan test-package fuzz fuzz-build fuzz-short bench install \
-  deb clean
->>>>>>> main
+.PHONY: all build deps play test test-fast test-asan test-package test-web web fuzz fuzz-build \
+  fuzz-short bench bench-web install deb clean
 
 all: build
 
@@ -81,11 +73,8 @@ fuzz-short:
 
 test: deps
 	$(MAKE) test-fast
-<<<<<<< HEAD
 	$(MAKE) test-web
-=======
 	$(MAKE) test-package
->>>>>>> main
 	$(MAKE) test-asan
 	$(MAKE) fuzz-short
 
@@ -144,11 +133,8 @@ test-package: deb build
 	sh tests/package/check_package.sh $(DEB_BUILD) $(BUILD)
 
 clean:
-<<<<<<< HEAD
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(WEB_BUILD)
-=======
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(DEB_BUILD)
->>>>>>> main
+WEB_BUILD  ?= build-web
+DEB_BUILD  ?= build-deb
 
 # A long soak under the sanitizers: SOAK_GAMES whole games on random keys, a fresh seed each run
 # unless SOAK_SEED is given (the seed is printed, so a failing game can be replayed).
