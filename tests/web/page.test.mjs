@@ -252,6 +252,17 @@ describe('the page\'s folder', () => {
     });
   });
 
+  test('a served teacher.def too short to read ends the game with its I/O error on the end line',
+       async () => {
+    await withServer({ 'teacher.def': Buffer.alloc(10) }, async (server) => {
+      const page = await open(server.url);
+      await page.waitForSelector('#ended:not([hidden])');
+      assert.equal(await page.textContent('#ended'),
+                   'teacher.def: read error (I/O error 100) \u2014 ' + kEndLine);
+      await page.context().close();
+    });
+  });
+
   test('in network mode the teacher file comes from qelt/heb/ beside the page', async () => {
     const files = { 'stories.dat': kStories, 'qelt/heb/teacher.def': teacherFile({ topics: [1] }) };
     await withServer(files, async (server) => {
