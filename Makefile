@@ -1,6 +1,7 @@
-# Zimrona: `make` builds, `make play` starts the game on the bundled stories, `make test` runs
-# every test (a normal build and one with AddressSanitizer and UndefinedBehaviorSanitizer), and
-# `make web` builds the game as one web page, build-web/zimrona.html.
+# Zimrona: `make` builds, `make play` starts the game on the bundled stories (`make play-window`
+# in a window of its own), `make test` runs every test (a normal build and one with
+# AddressSanitizer and UndefinedBehaviorSanitizer), and `make web` builds the game as one web
+# page, build-web/zimrona.html.
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
@@ -13,8 +14,8 @@ CMAKE_FLAGS ?=
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS = story number teacher music keys
 
-.PHONY: all build deps play test test-fast test-asan test-package test-web web fuzz fuzz-build \
-  fuzz-short bench bench-web install deb clean
+.PHONY: all build deps play play-window test test-fast test-asan test-package test-web web fuzz \
+  fuzz-build fuzz-short bench bench-web install deb clean
 
 all: build
 
@@ -29,7 +30,11 @@ build: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
 play: deps build
-	cd data && ../$(BUILD)/zimrona
+	cd data && ../$(BUILD)/zimrona --terminal
+
+# The same game in a window of its own (needs a display).
+play-window: deps build
+	cd data && ../$(BUILD)/zimrona --window
 
 $(ASAN_BUILD)/CMakeCache.txt:
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DZIMRONA_SANITIZE=ON -DZIMRONA_BENCH=OFF \
@@ -97,12 +102,17 @@ tests/web/node_modules: tests/web/package.json tests/web/package-lock.json
 test-web: web tests/web/node_modules
 	cd tests/web && ZIMRONA_WEB_PAGE=$(CURDIR)/$(WEB_BUILD)/zimrona.html node --test
 
-# The benchmark programs, each printing its table: the story library's work, and the game in a
-# pseudo-terminal beside a minimal ncurses program (about 45 s). Not part of make test.
+# The benchmark programs, each printing its table: the story library's work, the game in a
+# pseudo-terminal beside a minimal ncurses program (about 45 s), the video card's frames, and the
+# game in its window on a private X server beside the terminal game (about 100 s). Not part of
+# make test.
 bench: $(BUILD)/CMakeCache.txt
-	cmake --build $(BUILD) -j $(JOBS) --target bench_stories bench_terminal
+	cmake --build $(BUILD) -j $(JOBS) --target bench_stories bench_terminal bench_video_card \
+	  bench_window
 	$(BUILD)/bench/bench_stories
 	$(BUILD)/bench/bench_terminal
+	$(BUILD)/bench/bench_video_card
+	$(BUILD)/bench/bench_window
 	$(MAKE) bench-web
 
 # The web page's figures: its size, the time to its first settings screen, its CPU while waiting.

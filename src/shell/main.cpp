@@ -1,7 +1,8 @@
-// Zimrona: a Hebrew letter-completion game for pupils. The program takes no arguments.
+// Zimrona: a Hebrew letter-completion game for pupils. The program takes --window or --terminal,
+// or nothing (on a web page, nothing).
 //
-// The host of this program: in a browser, the web page; otherwise the terminal shows the screen
-// and gives the keys, a thread ticks the timer and SDL plays the speaker.
+// The host of this program: in a browser, the web page; otherwise a window of its own or the
+// terminal shows the screen and gives the keys, a thread ticks the timer and SDL plays the speaker.
 #if defined(__EMSCRIPTEN__)
 
 #include "host/web/web_main.h"
@@ -12,8 +13,16 @@ int main() {
 
 #else
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <string_view>
+#include <vector>
+
 #include "host/audio/sdl_speaker.h"
 #include "host/terminal/terminal_console.h"
+#include "host/window/window_console.h"
+#include "shell/host_choice.h"
 #include "shell/program.h"
 
 namespace {
@@ -29,8 +38,15 @@ int RunWithTimerAndSpeaker() {
 
 }  // namespace
 
-int main() {
-  EndProcess(RunOnTerminal(RunWithTimerAndSpeaker));
+int main(int argc, char** argv) {
+  const std::vector<std::string_view> arguments(argv + 1, argv + argc);
+  const HostChoice choice = ChooseHost(arguments, DisplayNamed(), isatty(STDIN_FILENO) != 0);
+  if (!choice.refusal.empty()) {
+    std::fputs(choice.refusal.c_str(), stderr);
+    return choice.exit_code;
+  }
+  EndProcess(choice.host == Host::kWindow ? RunInWindow(RunWithTimerAndSpeaker)
+                                          : RunOnTerminal(RunWithTimerAndSpeaker));
 }
 
 #endif

@@ -1,0 +1,32 @@
+// What the window showed last, written to a file on each drawn frame when ZIMRONA_SCREEN_DUMP
+// names one, so that a test can hold the window's pixels against the video card's picture of the
+// cells. The file is replaced whole (written beside it, then renamed), never seen half written.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform/console_backend.h"
+#include "platform/video_card.h"
+
+struct ScreenDump {
+  std::uint32_t frame = 0;  // counts the drawn frames from 1
+  std::array<std::uint8_t, 4000> cells{};
+  int columns = 80;
+  int cursor_column = 1, cursor_row = 1;
+  bool cursor_visible = false;
+  BlinkPhase phase;
+  // Where the picture lies in the window: its scale and top left corner, in window pixels.
+  int scale = 1, left = 0, top = 0;
+
+  ScreenView View() const {
+    return ScreenView{cells.data(), columns, 25, cursor_column, cursor_row, cursor_visible};
+  }
+};
+
+// Called by the window after each frame; false when the file could not be written.
+bool WriteScreenDump(const std::string& path, const ScreenDump& dump);
+// Read by the tests; nullopt when the file is missing or not a whole dump.
+std::optional<ScreenDump> ReadScreenDump(const std::string& path);

@@ -1,0 +1,41 @@
+// The parts of SDL that the window uses, loaded when the window opens: a game in the terminal never
+// loads SDL's video (nor the many libraries it pulls in), and the sound loads it on its own thread.
+#pragma once
+
+#include <SDL.h>
+
+#include <string>
+
+#define ZIMRONA_SDL_VIDEO_CALLS(X)      \
+  X(SDL_SetHint)                        \
+  X(SDL_InitSubSystem)                  \
+  X(SDL_QuitSubSystem)                  \
+  X(SDL_GetError)                       \
+  X(SDL_GetCurrentVideoDriver)          \
+  X(SDL_GetDisplayUsableBounds)         \
+  X(SDL_CreateWindow)                   \
+  X(SDL_DestroyWindow)                  \
+  X(SDL_GetWindowFlags)                 \
+  X(SDL_SetWindowFullscreen)            \
+  X(SDL_SetWindowMinimumSize)           \
+  X(SDL_GetWindowSurface)               \
+  X(SDL_UpdateWindowSurface)            \
+  X(SDL_UpdateWindowSurfaceRects)       \
+  X(SDL_LockSurface)                    \
+  X(SDL_UnlockSurface)                  \
+  X(SDL_FillRect)                       \
+  X(SDL_CreateRGBSurfaceWithFormatFrom) \
+  X(SDL_FreeSurface)                    \
+  X(SDL_UpperBlitScaled)                \
+  X(SDL_WaitEventTimeout)               \
+  X(SDL_PollEvent)                      \
+  X(SDL_StartTextInput)
+
+struct SdlVideo {
+#define ZIMRONA_SDL_MEMBER(name) decltype(&::name) name = nullptr;
+  ZIMRONA_SDL_VIDEO_CALLS(ZIMRONA_SDL_MEMBER)
+#undef ZIMRONA_SDL_MEMBER
+};
+
+// Called by the window console before it opens: the calls, or nullptr with the reason in error.
+const SdlVideo* LoadSdlVideo(std::string& error);

@@ -1,0 +1,40 @@
+#include "shell/host_choice.h"
+
+namespace {
+
+// An argument as it may be shown on a terminal: control bytes as ?, and not too long.
+std::string Shown(std::string_view argument) {
+  constexpr std::size_t kLongest = 60;
+  std::string shown(argument.substr(0, kLongest));
+  for (char& c : shown) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  }
+  if (argument.size() > kLongest) shown += "...";
+  return shown;
+}
+
+}  // namespace
+
+HostChoice ChooseHost(std::span<const std::string_view> arguments, bool display_named,
+                      bool input_is_terminal) {
+  HostChoice choice;
+  choice.host = display_named && !input_is_terminal ? Host::kWindow : Host::kTerminal;
+  if (arguments.size() > 1 ||
+      (arguments.size() == 1 && arguments[0] != "--window" && arguments[0] != "--terminal")) {
+    const std::string_view odd =
+        arguments[0] == "--window" || arguments[0] == "--terminal" ? arguments[1] : arguments[0];
+    choice.refusal =
+        "Zimrona takes one of --window or --terminal, or nothing; not \"" + Shown(odd) + "\".\n";
+    choice.exit_code = kBadArgumentsCode;
+    return choice;
+  }
+  if (arguments.empty()) return choice;
+  choice.host = arguments[0] == "--window" ? Host::kWindow : Host::kTerminal;
+  if (choice.host == Host::kWindow && !display_named) {
+    choice.refusal =
+        "Zimrona cannot open its window: there is no display (neither DISPLAY nor "
+        "WAYLAND_DISPLAY is set). To play in a terminal: zimrona --terminal\n";
+    choice.exit_code = kNoDisplayCode;
+  }
+  return choice;
+}
