@@ -100,7 +100,7 @@ const kStories = storyFile([
 const server = await serve({ 'stories.dat': kStories });
 const browserServer = await chromium.launchServer({
   executablePath: process.env.ZIMRONA_CHROMIUM || '/usr/bin/chromium',
-  args: ['--no-sandbox', '--autoplay-policy=no-user-gesture-required'],
+  args: ['--no-sandbox', '--disable-dev-shm-usage', '--autoplay-policy=no-user-gesture-required'],
 });
 const browser = await chromium.connect(browserServer.wsEndpoint());
 try {

@@ -15,8 +15,9 @@ export const bundledStories = fs.readFileSync(path.join(here, '../../data/storie
 export async function launch() {
   return chromium.launch({
     executablePath: process.env.ZIMRONA_CHROMIUM || '/usr/bin/chromium',
-    // Root in a container has no sandbox to give; the audio must start without a click.
-    args: ['--no-sandbox', '--autoplay-policy=no-user-gesture-required'],
+    // Root in a container has no sandbox to give, and maybe a small /dev/shm; the audio must start
+    // without a click.
+    args: ['--no-sandbox', '--disable-dev-shm-usage', '--autoplay-policy=no-user-gesture-required'],
   });
 }
 
