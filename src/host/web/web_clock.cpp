@@ -126,12 +126,14 @@ extern "C" {
 
 // Called by the page's timer with its clock; returns how long until it should call again.
 EMSCRIPTEN_KEEPALIVE int zimrona_timer(double now_ms) {
+  const PageCall call;
   return page_ticks.Run(now_ms);
 }
 
 // Called by the page's sound callback: the next count samples at rate Hz (the page asks for the
 // voice's own rate), as floats; the ticks that fall among them run between them.
 EMSCRIPTEN_KEEPALIVE const float* zimrona_fill_audio(int count, int rate) {
+  const PageCall call;
   const std::size_t total = static_cast<std::size_t>(std::clamp(count, 0, kLongestBlock));
   std::size_t done = 0;
   while (done < total) {

@@ -114,6 +114,7 @@ WebConsole& PageConsole() {
 extern "C" {
 
 EMSCRIPTEN_KEEPALIVE void zimrona_key(int ch, int scan) {
+  const PageCall call;
   PageConsole().QueueKey(PcKey{static_cast<std::uint8_t>(ch), static_cast<std::uint8_t>(scan)});
 }
 
@@ -132,6 +133,7 @@ EMSCRIPTEN_KEEPALIVE int zimrona_key_text(int code_point) {
 }
 
 EMSCRIPTEN_KEEPALIVE void zimrona_restart() {
+  const PageCall call;
   PageConsole().AskRestart();
 }
 

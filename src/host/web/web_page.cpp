@@ -2,6 +2,8 @@
 
 #include <emscripten.h>
 
+#include <cstdlib>
+
 #include "host/web/web_clock.h"
 
 namespace {
@@ -32,9 +34,22 @@ EM_JS(void, page_game_ended, (const char* message), {
 
 // clang-format on
 
+int page_calls = 0;  // calls of the page's that run now
+
 }  // namespace
 
+PageCall::PageCall() {
+  ++page_calls;
+}
+PageCall::~PageCall() {
+  --page_calls;
+}
+
 void PageWait(int ms, bool wake_on_key) {
+  if (page_calls > 0) {
+    emscripten_log(EM_LOG_ERROR, "zimrona: a wait inside a call of the page's");
+    std::abort();
+  }
   page_wait(ms < 0 ? 0 : ms, wake_on_key ? 1 : 0, PageTimerPeriodMs());
 }
 

@@ -7,8 +7,19 @@
 #include <string>
 
 // Called by the console's waits: gives the page its turn for at most ms milliseconds, or until a
-// key arrives when wake_on_key, or until a new start is asked for.
+// key arrives when wake_on_key, or until a new start is asked for. Never from inside a call of the
+// page's (PageCall): such a wait would break the program, so it stops it with a message instead.
 void PageWait(int ms, bool wake_on_key);
+
+// Held by every function the page calls (keys, the timer, the sound): while one runs, no wait may
+// begin.
+class PageCall {
+ public:
+  PageCall();
+  ~PageCall();
+  PageCall(const PageCall&) = delete;
+  PageCall& operator=(const PageCall&) = delete;
+};
 // Called by the console: pixel rows first to end (exclusive) of the picture changed.
 void PageShowPicture(const std::uint32_t* pixels, int first, int end);
 // Called by the console with the cells it has just shown, for the page's test hook.
