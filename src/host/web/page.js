@@ -245,10 +245,10 @@ var page = (function () {
       state.physicalKey = true;
       showKeyboard();
     }
-    const modifiers = event.ctrlKey || event.metaKey ||
-        (event.altKey && !event.getModifierState('AltGraph'));
-    // Ctrl and Alt combinations are the browser's; arrows and the named keys with Shift are ours.
-    if (modifiers) return;
+    // Ctrl, Alt and Meta combinations are the browser's (AltGr, which Windows sends as Ctrl and
+    // Alt, types characters); the named keys with Shift are ours.
+    const modifiers = event.ctrlKey || event.altKey || event.metaKey;
+    if (modifiers && !event.getModifierState('AltGraph')) return;
     if (sendKey(event.key, event.code)) event.preventDefault();
   }
 
