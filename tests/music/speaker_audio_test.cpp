@@ -16,6 +16,7 @@
 #include "listen.h"
 #include "platform/crt.h"
 #include "platform/sdl_speaker.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -179,8 +180,8 @@ std::vector<std::int16_t> ReadSamples(const std::filesystem::path& path) {
 
 TEST(SpeakerAudio, DiskDriverGetsTheGuessTonesAndTheReplayTunesFirstNotes) {
   FreshPlayer();
-  const std::filesystem::path file =
-      std::filesystem::temp_directory_path() / ("zimrona_speaker_" + std::to_string(getpid()));
+  const TempFolder folder;
+  const std::string file = folder / "speaker";
   setenv("SDL_AUDIODRIVER", "disk", 1);
   setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
   StartTimerAndSpeaker();
@@ -198,7 +199,6 @@ TEST(SpeakerAudio, DiskDriverGetsTheGuessTonesAndTheReplayTunesFirstNotes) {
   StopTimerAndSpeaker();
   UseManualTimer();
   const std::vector<std::int16_t> samples = ReadSamples(file);
-  std::filesystem::remove(file);
 
   const std::vector<Sound> sounds = SoundsIn(samples);
   std::string heard;
