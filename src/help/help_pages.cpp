@@ -84,11 +84,6 @@ constexpr std::span<const HelpLine> kPages[kLastPage] = {kPage1, kPage2, kPage3,
 constexpr std::string_view kGoOnOrLeave = "הקש <─┘ להמשך או Esc ליציאה.";
 constexpr std::string_view kLeave = "הקש Esc ליציאה.";
 
-void WriteAt(int column, int row, std::string_view text) {
-  MoveCursor(column, row);
-  ConsoleWrite(text);
-}
-
 // The play cursor, blinking white, on the blank between the two apostrophes of row 7.
 void DrawCursorExample() {
   MoveCursor(48, 7);
@@ -122,8 +117,7 @@ void DrawHelpPage(int page, int background) {
   SetBackground(background);
   // Read from right to left: the word for page, then its number.
   SetForeground(kYellow);
-  MoveCursor(2, 1);
-  ConsoleWrite(" ");
+  WriteAt(2, 1, " ");
   ConsoleWriteInt(page);
   ConsoleWrite(Heb("דף "));
 

@@ -1,13 +1,13 @@
 #include "menus/menu_keys.h"
 
 #include "help/help_pages.h"
-#include "menus/saved_screen.h"
 #include "platform/crt.h"
 #include "shell/game_state.h"
 #include "stories/story_index.h"
 #include "teacher/teacher_settings.h"
 #include "ui/boxes.h"
 #include "ui/keys.h"
+#include "ui/saved_screen.h"
 #include "ui/visual_order.h"
 
 bool BlinkUnset = false;
@@ -109,8 +109,7 @@ void ShowKeyHints(int kind) {
   SetBackground(14);
   MoveCursor(1, 25);
   ClearToLineEnd();
-  MoveCursor(41 - static_cast<int>(line.size()) / 2, 25);
-  ConsoleWrite(line);
+  WriteAt(41 - static_cast<int>(line.size()) / 2, 25, line);
   MoveCursor(79, 25);
   if (TeacherFilePresent) ConsoleWrite("!");
   SetBackground(0);

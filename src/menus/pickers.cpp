@@ -4,7 +4,6 @@
 #include <string_view>
 
 #include "menus/menu_keys.h"
-#include "menus/saved_screen.h"
 #include "platform/crt.h"
 #include "shell/game_state.h"
 #include "stories/story_index.h"
@@ -12,6 +11,7 @@
 #include "ui/boxes.h"
 #include "ui/keys.h"
 #include "ui/number_strip.h"
+#include "ui/saved_screen.h"
 #include "ui/visual_order.h"
 
 namespace {
@@ -53,8 +53,7 @@ void DrawTitleEntry(const ListTable& list, int entry, int row, bool highlighted)
   for (int i = 1; i <= list.count; ++i) longest = std::max(longest, list.titles[i].size());
   const std::string_view title = list.titles[entry];
   SetEntryColours(list, entry, highlighted);
-  MoveCursor(static_cast<int>(longest / 2) + 40 - static_cast<int>(title.size()), row);
-  ConsoleWrite(title);
+  WriteAt(static_cast<int>(longest / 2) + 40 - static_cast<int>(title.size()), row, title);
 }
 
 // Read from right to left, an entry begins with the mark and then shows its example.
@@ -63,8 +62,7 @@ void DrawCompletionEntry(const ListTable& list, int entry, int row, bool highlig
   text += CompletionExamples[entry];
   text += "  \xFE";
   SetEntryColours(list, entry, highlighted);
-  MoveCursor((81 - static_cast<int>(text.size())) / 2, row);
-  ConsoleWrite(text);
+  WriteAt((81 - static_cast<int>(text.size())) / 2, row, text);
 }
 
 int FirstEnabled(const NumberSet& disabled, int count) {
@@ -100,10 +98,8 @@ class ListView {
     if (scrolls) {
       SetForeground(14);
       SetBackground(1);
-      MoveCursor(40, kListTop + 1);
-      ConsoleWrite(top_ > 1 ? "\x18" : " ");
-      MoveCursor(40, BoxBottom() - 1);
-      ConsoleWrite(top_ + visible_ - 1 < list_.count ? "\x19" : " ");
+      WriteAt(40, kListTop + 1, top_ > 1 ? "\x18" : " ");
+      WriteAt(40, BoxBottom() - 1, top_ + visible_ - 1 < list_.count ? "\x19" : " ");
     }
   }
 
@@ -148,8 +144,7 @@ void RunListPhase(const ListTable& list) {
     ListView view(list);
     SetForeground(14);
     DrawBox(list.box_left, kListTop, list.box_right, view.BoxBottom(), 1);
-    MoveCursor(40 - static_cast<int>(list.title.size()) / 2, kListTop);
-    ConsoleWrite(list.title);
+    WriteAt(40 - static_cast<int>(list.title.size()) / 2, kListTop, list.title);
     if (choosable) view.Reveal(selection);
     view.DrawAll(choosable ? selection : 0);
 

@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "menus/saved_screen.h"
 #include "platform/crt.h"
 #include "shell/game_state.h"
 #include "ui/boxes.h"
 #include "ui/keys.h"
+#include "ui/saved_screen.h"
 #include "ui/visual_order.h"
 
 bool AskQuit() {
@@ -16,8 +16,7 @@ bool AskQuit() {
     SetForeground(15);
     DrawBox(21, 10, 59, 14, 1);
     SetBackground(1);
-    MoveCursor(27, 12);
-    ConsoleWrite(question);
+    WriteAt(27, 12, question);
     // F1 gives no help here; every key but the answers is ignored.
     do {
       WaitKey();

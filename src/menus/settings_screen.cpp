@@ -30,8 +30,7 @@ void RunSettingsScreen() {
   SetBackground(14);
   DrawDoubleFrame(29, 1, 50, 3, 14);
   const std::string title = "   \"Zimrona\"   ";
-  MoveCursor(40 - static_cast<int>(title.size()) / 2, 2);
-  ConsoleWrite(title);
+  WriteAt(40 - static_cast<int>(title.size()) / 2, 2, title);
 
   SetForeground(15);
   SetBackground(0);

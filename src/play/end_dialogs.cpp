@@ -1,7 +1,5 @@
 #include "play/end_dialogs.h"
 
-#include <cstring>
-#include <memory>
 #include <string>
 
 #include "music/tune_player.h"
@@ -10,21 +8,10 @@
 #include "shell/game_state.h"
 #include "ui/boxes.h"
 #include "ui/keys.h"
+#include "ui/saved_screen.h"
 #include "ui/visual_order.h"
 
 namespace {
-
-// The screen as it stood when a dialogue opened; put back cell for cell when it closes.
-class SavedScreen {
- public:
-  SavedScreen() : bytes_(std::make_unique<std::uint8_t[]>(kScreenMemoryBytes)) {
-    std::memcpy(bytes_.get(), ScreenMemory, kScreenMemoryBytes);
-  }
-  void Restore() const { std::memcpy(ScreenMemory, bytes_.get(), kScreenMemoryBytes); }
-
- private:
-  std::unique_ptr<std::uint8_t[]> bytes_;
-};
 
 constexpr int kMenuColumn = 14;
 constexpr int kMenuFirstRow = 14;
@@ -40,12 +27,11 @@ bool EndMenu() {
       Heb("     המשך     "),
       Heb("יציאה מן המשחק"),
   };
-  const SavedScreen saved;
+  SavedScreen saved;
   SetForeground(15);
   DrawBox(12, 13, 29, 17, 0);
   for (int i = 0; i < kMenuItems; ++i) {
-    MoveCursor(kMenuColumn, kMenuFirstRow + i);
-    ConsoleWrite(items[i]);
+    WriteAt(kMenuColumn, kMenuFirstRow + i, items[i]);
   }
 
   int selected = 2;  // "continue", so a stray Enter resumes play
@@ -74,12 +60,10 @@ bool AskReplay() {
   const SavedScreen saved;
   SetForeground(15);
   DrawBox(1, 23, 17, 25, 0);
-  MoveCursor(2, 24);
-  ConsoleWrite(question);
+  WriteAt(2, 24, question);
   do {
     WaitKey();
   } while (LastKey != KeyYes && LastKey != KeyNo);
   StopTune();
-  saved.Restore();
   return LastKey == KeyYes;
 }

@@ -17,11 +17,6 @@ const std::uint8_t GuessColours[7] = {0, 15, 14, 10, 9, 12, 4};
 
 namespace {
 
-std::int16_t BoardWidth() {
-  if (PassageLineCount < 1) return 0;
-  return static_cast<std::int16_t>(PassageLines[1].size());
-}
-
 // Writes text so that its first character lands on `column` of `row`, leaving out whatever falls
 // off either side of the screen, so a wide line never wraps onto the next row.
 void WriteClipped(int column, int row, std::string_view text) {
@@ -71,8 +66,7 @@ void DrawPlayScreen() {
   SetForeground(14);
   const TitleText& title =
       PassageTitles[SelectedPassage >= 0 && SelectedPassage <= 20 ? SelectedPassage : 0];
-  MoveCursor(21 - static_cast<int>(title.size()) / 2, 1);
-  ConsoleWrite(title);
+  WriteAt(21 - static_cast<int>(title.size()) / 2, 1, title);
 
   for (int line = 1; line <= PassageLineCount; ++line) {
     std::string shown = MaskedLines[line].str();
@@ -121,6 +115,5 @@ std::string_view ScoreLine() {
 void ShowScore() {
   SetForeground(15);
   const std::string_view line = ScoreLine();
-  MoveCursor(31 - static_cast<int>(line.size()) / 2, 24);
-  ConsoleWrite(line);
+  WriteAt(31 - static_cast<int>(line.size()) / 2, 24, line);
 }

@@ -32,6 +32,9 @@ extern LineText MaskedLines[MaxPassageLines + 1];  // 1..PassageLineCount; 0 unu
 // Pads PassageLines on the left to the longest line's length and builds MaskedLines by
 // SelectedCompletion.
 void HidePassageLetters();
+// The board's width: every line has the width of the first, once HidePassageLetters has padded
+// them to one length. 0 without a passage.
+std::int16_t BoardWidth();
 
 // Empties the board (for runs of the whole program in tests).
 void ResetBoard();

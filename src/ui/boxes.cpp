@@ -21,11 +21,6 @@ std::string Run(char first, char middle, int n, char last) {
   return text;
 }
 
-void WriteAt(int column, int row, std::string_view text) {
-  MoveCursor(column, row);
-  ConsoleWrite(text);
-}
-
 void OpenFrame(const FrameStyle& style, int x1, int y1, int x2, int y2, int background) {
   SetBackground(background);
   const int n = x2 - x1 - 1;
@@ -38,6 +33,11 @@ void OpenFrame(const FrameStyle& style, int x1, int y1, int x2, int y2, int back
 }
 
 }  // namespace
+
+void WriteAt(int column, int row, std::string_view text) {
+  MoveCursor(column, row);
+  ConsoleWrite(text);
+}
 
 void DrawBox(int x1, int y1, int x2, int y2, int background) {
   SetBackground(background);
@@ -94,6 +94,5 @@ void BlinkLine(int row, bool on) {
 void ShowCentred(int foreground, int background, int row, std::string_view text) {
   SetForeground(foreground);
   SetBackground(background);
-  MoveCursor(39 - static_cast<int>(text.size()) / 2, row);
-  ConsoleWrite(text);
+  WriteAt(39 - static_cast<int>(text.size()) / 2, row, text);
 }

@@ -4,6 +4,8 @@
 
 #include <string_view>
 
+// Writes a text with its first character at column, row (1-based), in TextAttribute.
+void WriteAt(int column, int row, std::string_view text);
 // Single-line box whose inside is blanked; frame in the caller's foreground colour.
 void DrawBox(int x1, int y1, int x2, int y2, int background);
 // Double-line frame in the caller's foreground colour; the inside is not touched.

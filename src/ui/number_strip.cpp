@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/crt.h"
+#include "ui/boxes.h"
 
 namespace {
 
@@ -19,8 +20,7 @@ std::string StripRow(std::string_view first_piece, std::string_view next_piece, 
 }
 
 void WriteEndingAt36(int row, const std::string& text) {
-  MoveCursor(kBaseColumn - 2 - static_cast<int>(text.size()), row);
-  ConsoleWrite(text);
+  WriteAt(kBaseColumn - 2 - static_cast<int>(text.size()), row, text);
 }
 
 }  // namespace
@@ -35,8 +35,7 @@ void DrawNumberStrip(int row, std::string_view label, int current, int first, in
   if (last > first + kMostCells - 1) last = first + kMostCells - 1;
   const int cells = last < first ? 0 : last - first + 1;
 
-  MoveCursor(2, row);
-  ConsoleWrite(std::string(78, ' '));
+  WriteAt(2, row, std::string(78, ' '));
   MoveCursor(kBaseColumn - 1, row);
   SetForeground(14);
   ConsoleWrite(":");
@@ -55,8 +54,7 @@ void DrawNumberStrip(int row, std::string_view label, int current, int first, in
         SetForeground(disabled.Contains(k) ? 8 : 15);
         SetBackground(0);
       }
-      MoveCursor(kBaseColumn - 6 - 4 * (k - first), row);
-      ConsoleWrite(" ");
+      WriteAt(kBaseColumn - 6 - 4 * (k - first), row, " ");
       ConsoleWriteInt(k);
       ConsoleWrite(" ");
     }
