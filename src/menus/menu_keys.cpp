@@ -1,6 +1,7 @@
 #include "menus/menu_keys.h"
 
 #include "help/help_pages.h"
+#include "platform/colours.h"
 #include "platform/crt.h"
 #include "shell/game_state.h"
 #include "stories/story_index.h"
@@ -105,14 +106,14 @@ void ShowKeyHints(int kind) {
   if (kind >= 1 && kind <= 3) line += kind_pieces[kind - 1];
   line += help_piece;
 
-  SetForeground(0);
-  SetBackground(14);
+  SetForeground(kBlack);
+  SetBackground(kYellow);
   MoveCursor(1, 25);
   ClearToLineEnd();
   WriteAt(41 - static_cast<int>(line.size()) / 2, 25, line);
   MoveCursor(79, 25);
   if (TeacherFilePresent) ConsoleWrite("!");
-  SetBackground(0);
+  SetBackground(kBlack);
 }
 
 bool StartRequested(std::uint8_t key) {
@@ -132,8 +133,8 @@ bool StartRequested(std::uint8_t key) {
 }
 
 void RunLinePhase(int row) {
-  SetForeground(14);
-  DrawFrame(10, row - 1, 70, row + 1, 0);
+  SetForeground(kYellow);
+  DrawFrame(10, row - 1, 70, row + 1, kBlack);
   ShowKeyHints(1);
   for (;;) {
     ReadMenuKey();
@@ -141,5 +142,5 @@ void RunLinePhase(int row) {
     if (key == KeyEnter || key == KeyEsc || key == KeyDown || key == KeyUp) break;
     if (StartRequested(key)) break;
   }
-  EraseFrame(10, row - 1, 70, row + 1, 0);
+  EraseFrame(10, row - 1, 70, row + 1, kBlack);
 }

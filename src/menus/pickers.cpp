@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "menus/menu_keys.h"
+#include "platform/colours.h"
 #include "platform/crt.h"
 #include "shell/game_state.h"
 #include "stories/story_index.h"
@@ -18,8 +19,8 @@ namespace {
 
 // A selection line drawn afresh, white on black, over whatever the list or frame left on its row.
 void RedrawLine(int row, std::string_view label, std::string_view value) {
-  SetForeground(15);
-  SetBackground(0);
+  SetForeground(kWhite);
+  SetBackground(kBlack);
   MoveCursor(1, row);
   ClearToLineEnd();
   ShowInfoLine(row, label, value);
@@ -33,11 +34,11 @@ int EntryRow(int slot) {
 
 void SetEntryColours(const ListTable& list, int entry, bool highlighted) {
   if (highlighted) {
-    SetForeground(0);
-    SetBackground(15);
+    SetForeground(kBlack);
+    SetBackground(kWhite);
   } else {
-    SetForeground(list.disabled->Contains(entry) ? 8 : 15);
-    SetBackground(1);
+    SetForeground(list.disabled->Contains(entry) ? kDarkGrey : kWhite);
+    SetBackground(kBlue);
   }
 }
 
@@ -87,8 +88,8 @@ class ListView {
       const int entry = top_ + slot - 1;
       if (scrolls) {
         // A shorter title drawn where a longer one stood would leave the longer one's start.
-        SetForeground(14);
-        SetBackground(1);
+        SetForeground(kYellow);
+        SetBackground(kBlue);
         MoveCursor(list_.box_left + 1, EntryRow(slot));
         ConsoleWrite(
             std::string(static_cast<std::size_t>(list_.box_right - list_.box_left - 1), ' '));
@@ -96,8 +97,8 @@ class ListView {
       list_.draw_entry(list_, entry, EntryRow(slot), entry == highlighted);
     }
     if (scrolls) {
-      SetForeground(14);
-      SetBackground(1);
+      SetForeground(kYellow);
+      SetBackground(kBlue);
       WriteAt(40, kListTop + 1, top_ > 1 ? "\x18" : " ");
       WriteAt(40, BoxBottom() - 1, top_ + visible_ - 1 < list_.count ? "\x19" : " ");
     }
@@ -142,8 +143,8 @@ void RunListPhase(const ListTable& list) {
     const SavedScreen saved;
     ShowKeyHints(2);
     ListView view(list);
-    SetForeground(14);
-    DrawBox(list.box_left, kListTop, list.box_right, view.BoxBottom(), 1);
+    SetForeground(kYellow);
+    DrawBox(list.box_left, kListTop, list.box_right, view.BoxBottom(), kBlue);
     WriteAt(40 - static_cast<int>(list.title.size()) / 2, kListTop, list.title);
     if (choosable) view.Reveal(selection);
     view.DrawAll(choosable ? selection : 0);
@@ -236,8 +237,8 @@ void PickCompletion() {
     list.draw_entry = DrawCompletionEntry;
     RunListPhase(list);
   }
-  SetForeground(15);
-  SetBackground(0);
+  SetForeground(kWhite);
+  SetBackground(kBlack);
   ShowInfoLine(kCompletionRow, CompletionLabel(), CompletionValue());
   BlinkUnset = true;
 }
@@ -281,6 +282,6 @@ void PickGuesses() {
     }
   }
   if (LastKey == KeyEsc && opened) LastKey = 0;
-  EraseFrame(10, 18, 70, 20, 0);
+  EraseFrame(10, 18, 70, 20, kBlack);
   ShowInfoLine(kGuessesRow, GuessesLabel(), GuessesValue());
 }

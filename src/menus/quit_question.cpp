@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/colours.h"
 #include "platform/crt.h"
 #include "shell/game_state.h"
 #include "ui/boxes.h"
@@ -13,9 +14,9 @@ bool AskQuit() {
   static const std::string question = Heb("מעוניין לצאת מהמשחק? (כ\\ל)");
   {
     const SavedScreen saved;
-    SetForeground(15);
-    DrawBox(21, 10, 59, 14, 1);
-    SetBackground(1);
+    SetForeground(kWhite);
+    DrawBox(21, 10, 59, 14, kBlue);
+    SetBackground(kBlue);
     WriteAt(27, 12, question);
     // F1 gives no help here; every key but the answers is ignored.
     do {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "music/tune_player.h"
+#include "platform/colours.h"
 #include "platform/crt.h"
 #include "platform/exit_chain.h"
 #include "shell/game_state.h"
@@ -16,8 +17,8 @@ namespace {
 constexpr int kMenuColumn = 14;
 constexpr int kMenuFirstRow = 14;
 constexpr int kMenuItems = 3;
-constexpr std::uint8_t kHighlight = 0x78;  // dark grey on light grey
-constexpr std::uint8_t kPlain = 0x0F;      // white on black
+constexpr std::uint8_t kHighlight = Attribute(kDarkGrey, kLightGrey);
+constexpr std::uint8_t kPlain = Attribute(kWhite, kBlack);
 
 }  // namespace
 
@@ -28,8 +29,8 @@ bool EndMenu() {
       Heb("יציאה מן המשחק"),
   };
   SavedScreen saved;
-  SetForeground(15);
-  DrawBox(12, 13, 29, 17, 0);
+  SetForeground(kWhite);
+  DrawBox(12, 13, 29, 17, kBlack);
   for (int i = 0; i < kMenuItems; ++i) {
     WriteAt(kMenuColumn, kMenuFirstRow + i, items[i]);
   }
@@ -58,8 +59,8 @@ bool AskReplay() {
   static const std::string question = Heb("לשחק שוב? (כ\\ל)");
   PlayTune(ReplayTune, 1);
   const SavedScreen saved;
-  SetForeground(15);
-  DrawBox(1, 23, 17, 25, 0);
+  SetForeground(kWhite);
+  DrawBox(1, 23, 17, 25, kBlack);
   WriteAt(2, 24, question);
   do {
     WaitKey();

@@ -1,5 +1,6 @@
 #include "play/play_loop.h"
 
+#include "platform/colours.h"
 #include "platform/crt.h"
 #include "play/end_dialogs.h"
 #include "play/play_screen.h"
@@ -42,8 +43,8 @@ void TonePair(int first_hz, int second_hz) {
 }
 
 void DrawPanels() {
-  SetForeground(15);
-  DrawFrame(23, 23, 39, 25, 0);
+  SetForeground(kWhite);
+  DrawFrame(23, 23, 39, 25, kBlack);
   LoadWrongLetters();
   DrawWrongBox();
   ShowScore();

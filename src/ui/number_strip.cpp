@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/colours.h"
 #include "platform/crt.h"
 #include "ui/boxes.h"
 
@@ -37,28 +38,28 @@ void DrawNumberStrip(int row, std::string_view label, int current, int first, in
 
   WriteAt(2, row, std::string(78, ' '));
   MoveCursor(kBaseColumn - 1, row);
-  SetForeground(14);
+  SetForeground(kYellow);
   ConsoleWrite(":");
   ConsoleWrite(own_label);
 
   if (cells > 0) {
-    SetForeground(7);
+    SetForeground(kLightGrey);
     WriteEndingAt36(row - 1, StripRow("\xC9\xCD\xCD\xCD", "\xCB\xCD\xCD\xCD", cells, "\xBB"));
     WriteEndingAt36(row, StripRow("\xBA   ", "\xBA   ", cells, "\xBA"));
     WriteEndingAt36(row + 1, StripRow("\xC8\xCD\xCD\xCD", "\xCA\xCD\xCD\xCD", cells, "\xBC"));
     for (int k = last; k >= first; --k) {
       if (k == current) {
-        SetForeground(0);
-        SetBackground(15);
+        SetForeground(kBlack);
+        SetBackground(kWhite);
       } else {
-        SetForeground(disabled.Contains(k) ? 8 : 15);
-        SetBackground(0);
+        SetForeground(disabled.Contains(k) ? kDarkGrey : kWhite);
+        SetBackground(kBlack);
       }
       WriteAt(kBaseColumn - 6 - 4 * (k - first), row, " ");
       ConsoleWriteInt(k);
       ConsoleWrite(" ");
     }
   }
-  SetForeground(15);
-  SetBackground(0);
+  SetForeground(kWhite);
+  SetBackground(kBlack);
 }
