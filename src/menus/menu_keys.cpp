@@ -22,7 +22,7 @@ FixedText<28> Example(std::string_view reading_order) {
 
 }  // namespace
 
-const FixedText<28> CompletionExamples[10] = {
+const FixedText<28> CompletionExamples[kCompletionTypes + 1] = {
     FixedText<28>("____________________________"),
     Example("מעוניי▬ לשח▬ בהשלמ▬ מסו▬ ז▬."),
     Example("מ▬ו▬י▬ן ▬ש▬ק ▬ה▬ל▬ה ▬ס▬ג ▬ה."),
@@ -39,8 +39,8 @@ const FixedText<28> CompletionExamples[10] = {
 namespace {
 
 // A title of a table with entries 0 to 20; the filler for a number outside it.
-std::string_view TitleAt(const TitleText (&titles)[21], int index) {
-  if (index < 0 || index > 20) return FillerTitle;
+std::string_view TitleAt(const TitleText (&titles)[kMaxTopics + 1], int index) {
+  if (index < 0 || index > kMaxTopics) return FillerTitle;
   return titles[index];
 }
 
@@ -75,7 +75,7 @@ std::string_view PassageValue() {
   return TitleAt(PassageTitles, SelectedPassage);
 }
 std::string_view CompletionValue() {
-  if (SelectedCompletion < 0 || SelectedCompletion > 9) return CompletionExamples[0];
+  if (SelectedCompletion < 0 || SelectedCompletion > kCompletionTypes) return CompletionExamples[0];
   return CompletionExamples[SelectedCompletion];
 }
 std::string GuessesValue() {
@@ -91,7 +91,7 @@ void ReadMenuKey() {
   }
 }
 
-void ShowKeyHints(int kind) {
+void ShowKeyHints(HintKind kind) {
   static const std::string esc_piece = Heb("    eSc - יציאה");
   static const std::string start_piece = Heb("    ה - התחלת משחק");
   static const std::string kind_pieces[3] = {
@@ -103,7 +103,7 @@ void ShowKeyHints(int kind) {
 
   std::string line = esc_piece;
   if (AllSelectionsMade()) line += start_piece;
-  if (kind >= 1 && kind <= 3) line += kind_pieces[kind - 1];
+  line += kind_pieces[static_cast<int>(kind) - 1];
   line += help_piece;
 
   SetForeground(kBlack);
@@ -135,7 +135,7 @@ bool StartRequested(std::uint8_t key) {
 void RunLinePhase(int row) {
   SetForeground(kYellow);
   DrawFrame(10, row - 1, 70, row + 1, kBlack);
-  ShowKeyHints(1);
+  ShowKeyHints(HintKind::kLine);
   for (;;) {
     ReadMenuKey();
     const std::uint8_t key = LastKey;

@@ -42,9 +42,11 @@ void SetEntryColours(const ListTable& list, int entry, bool highlighted) {
   }
 }
 
-// The topic and passage tables hold 21 titles; a count written larger in the story file is cut.
+// The topic and passage tables hold titles 1 to 20; a count written larger in the story file is
+// cut.
+static_assert(kMaxTopics == kMaxPassages, "one cut serves both lists");
 int ListCount(int count) {
-  return std::clamp(count, 0, 20);
+  return std::clamp(count, 0, kMaxTopics);
 }
 
 // Titles end in one column, so the block is right-aligned as Hebrew reads and centred on column
@@ -141,7 +143,7 @@ void RunListPhase(const ListTable& list) {
   }
   {
     const SavedScreen saved;
-    ShowKeyHints(2);
+    ShowKeyHints(HintKind::kList);
     ListView view(list);
     SetForeground(kYellow);
     DrawBox(list.box_left, kListTop, list.box_right, view.BoxBottom(), kBlue);
@@ -207,7 +209,7 @@ void PickPassage() {
   RunLinePhase(kPassageRow);
   if (LastKey == KeyEnter) {
     static const std::string title = Heb(" בחר את הקטע: ");
-    const int topic = std::clamp<int>(SelectedTopic, 0, 20);
+    const int topic = std::clamp<int>(SelectedTopic, 0, kMaxTopics);
     ListTable list;
     list.count = ListCount(PassageCounts[topic]);
     list.selection = &SelectedPassage;
@@ -228,7 +230,7 @@ void PickCompletion() {
   if (LastKey == KeyEnter) {
     static const std::string title = Heb(" באיזה סוג של השלמה ברצונך לשחק? ");
     ListTable list;
-    list.count = 9;
+    list.count = kCompletionTypes;
     list.selection = &SelectedCompletion;
     list.disabled = &DisabledCompletions;
     list.box_left = 19;
@@ -248,13 +250,13 @@ void PickGuesses() {
   bool opened = false;
   RunLinePhase(kGuessesRow);
   if (LastKey == KeyEnter) {
-    const int first_enabled = FirstEnabled(DisabledGuesses, 5);
+    const int first_enabled = FirstEnabled(DisabledGuesses, kMaxGuesses);
     for (;;) {
-      ShowKeyHints(3);
+      ShowKeyHints(HintKind::kStrip);
       opened = true;
       if (first_enabled == 0) {
         // Nothing may be chosen: the numbers show grey until the pupil leaves the strip.
-        DrawNumberStrip(kGuessesRow, GuessesLabel(), 0, 1, 5, DisabledGuesses);
+        DrawNumberStrip(kGuessesRow, GuessesLabel(), 0, 1, kMaxGuesses, DisabledGuesses);
         ReadMenuKey();
         if (LastKey == KeyEnter || LastKey == KeyEsc || LastKey == KeyDown || LastKey == KeyUp) {
           break;
@@ -262,17 +264,19 @@ void PickGuesses() {
         continue;
       }
       // The strip may open on nothing chosen or on a number the teacher took away.
-      if (SelectedGuesses < 1 || SelectedGuesses > 5 || DisabledGuesses.Contains(SelectedGuesses)) {
+      if (SelectedGuesses < 1 || SelectedGuesses > kMaxGuesses ||
+          DisabledGuesses.Contains(SelectedGuesses)) {
         SelectedGuesses = static_cast<std::int16_t>(first_enabled);
       }
-      DrawNumberStrip(kGuessesRow, GuessesLabel(), SelectedGuesses, 1, 5, DisabledGuesses);
+      DrawNumberStrip(kGuessesRow, GuessesLabel(), SelectedGuesses, 1, kMaxGuesses,
+                      DisabledGuesses);
       ReadMenuKey();
       // The strip runs from right to left: the left arrow goes to the higher number.
       do {
         if (LastKey == KeyLeft) ++SelectedGuesses;
         if (LastKey == KeyRight) --SelectedGuesses;
-        if (SelectedGuesses > 5) SelectedGuesses = 1;
-        if (SelectedGuesses < 1) SelectedGuesses = 5;
+        if (SelectedGuesses > kMaxGuesses) SelectedGuesses = 1;
+        if (SelectedGuesses < 1) SelectedGuesses = kMaxGuesses;
       } while (DisabledGuesses.Contains(SelectedGuesses));
       if (LastKey == KeyEsc) SelectedGuesses = noted;
       if (LastKey == KeyEnter || LastKey == KeyEsc || LastKey == KeyDown || LastKey == KeyUp ||

@@ -15,7 +15,7 @@ std::int16_t WrongCount = 0;
 std::uint8_t WrongLetters[7] = {};
 std::int16_t MaxScore = 0;
 std::int16_t HiddenLeft = 0;
-WrongText WrongHistory[11][kMaxBoardWidth + 1];
+WrongText WrongHistory[MaxPassageLines + 1][kMaxBoardWidth + 1];
 
 namespace {
 

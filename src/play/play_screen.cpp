@@ -67,7 +67,7 @@ void DrawPlayScreen() {
 
   SetForeground(kYellow);
   const TitleText& title =
-      PassageTitles[SelectedPassage >= 0 && SelectedPassage <= 20 ? SelectedPassage : 0];
+      PassageTitles[SelectedPassage >= 0 && SelectedPassage <= kMaxPassages ? SelectedPassage : 0];
   WriteAt(21 - static_cast<int>(title.size()) / 2, 1, title);
 
   for (int line = 1; line <= PassageLineCount; ++line) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "shell/fixed_text.h"
+#include "shell/game_state.h"
 #include "shell/number_set.h"
 #include "stories/passage.h"
 
@@ -26,6 +27,7 @@ enum CompletionType : std::int16_t {
   AllLetters = 8,
   AllLettersBlank = 9,
 };
+static_assert(AllLettersBlank == kCompletionTypes, "every completion type has its name");
 
 extern LineText MaskedLines[MaxPassageLines + 1];  // 1..PassageLineCount; 0 unused
 

@@ -4,6 +4,7 @@
 
 #include <string_view>
 
+#include "shell/game_state.h"
 #include "shell/number_set.h"
 
 inline constexpr int kTeacherFileBytes = 738;
@@ -11,7 +12,7 @@ inline constexpr int kTeacherFileBytes = 738;
 struct TeacherSettingsBlock {
   unsigned char unused[2];  // not interpreted by the game
   // Index 0 is the set of disabled topics; index t the disabled passages of topic t.
-  NumberSet topics_and_passages[21];
+  NumberSet topics_and_passages[kMaxTopics + 1];
   NumberSet completions;
   NumberSet guesses;
 };
@@ -22,7 +23,7 @@ extern bool TeacherFilePresent;
 
 // The sets by their names; the users only test membership.
 inline NumberSet& DisabledTopics = TeacherSettings.topics_and_passages[0];
-inline NumberSet (&DisabledPassages)[21] = TeacherSettings.topics_and_passages;
+inline NumberSet (&DisabledPassages)[kMaxTopics + 1] = TeacherSettings.topics_and_passages;
 inline NumberSet& DisabledCompletions = TeacherSettings.completions;
 inline NumberSet& DisabledGuesses = TeacherSettings.guesses;
 
