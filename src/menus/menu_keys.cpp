@@ -13,6 +13,10 @@
 
 bool BlinkUnset = false;
 
+void ResetMenus() {
+  BlinkUnset = false;
+}
+
 namespace {
 
 // An example written in reading order, as the pupil reads it.

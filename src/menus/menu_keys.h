@@ -12,6 +12,8 @@
 // True while the settings screen waits on a line; the lists clear it while they are open, so the
 // start key refused there does not blink the unmade selections.
 extern bool BlinkUnset;
+// Puts the menus' own state back as before start-up, for runs of the whole program in tests.
+void ResetMenus();
 
 // One example sentence per completion type (index 1-9), with the letters that the type hides shown
 // as the hidden-letter mark; index 0 stands for no type chosen. Stored in visual order.

@@ -84,6 +84,17 @@ void Guess(std::uint8_t key) {
 
 }  // namespace
 
+void ResetPlay() {
+  WrongCount = 0;
+  for (auto& letter : WrongLetters) letter = 0;
+  MaxScore = 0;
+  HiddenLeft = 0;
+  ClearWrongHistory();
+  CursorLine = 0;
+  CursorCol = 0;
+  RightEdge = kStartRightEdge;
+}
+
 void ClearWrongHistory() {
   for (auto& line : WrongHistory) {
     for (auto& entry : line) entry.Clear();

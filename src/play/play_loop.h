@@ -25,6 +25,9 @@ extern WrongText WrongHistory[MaxPassageLines + 1][kMaxBoardWidth + 1];
 bool PlayPassage();
 
 void ClearWrongHistory();
+// Puts everything play keeps (the wrong letters, the scores, the history, the cursor and the
+// board's right edge) back as it was before start-up, for runs of the whole program in tests.
+void ResetPlay();
 // WrongLetters and WrongCount from, and back into, the entry of the cursor's position. A position
 // off the board reads as empty and stores nothing.
 void LoadWrongLetters();

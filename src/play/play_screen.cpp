@@ -13,7 +13,7 @@
 #include "ui/boxes.h"
 #include "ui/visual_order.h"
 
-std::int16_t RightEdge = 21;
+std::int16_t RightEdge = kStartRightEdge;
 const std::uint8_t GuessColours[7] = {kBlack,     kWhite,    kYellow, kLightGreen,
                                       kLightBlue, kLightRed, kRed};
 

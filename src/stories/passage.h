@@ -8,7 +8,7 @@
 inline constexpr int MaxPassageLines = 10;
 
 extern LineText PassageLines[MaxPassageLines + 1];  // 1..PassageLineCount; 0 unused
-extern std::int16_t PassageLineCount;               // 0..10
+extern std::int16_t PassageLineCount;               // 0..MaxPassageLines
 
 // Loads passage `passage` of topic `topic` (both at least 1), trimmed, blank lines skipped.
 void LoadPassage(std::int16_t topic, std::int16_t passage);
