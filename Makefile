@@ -18,7 +18,8 @@ deps:
 	@sh build-aux/deps.sh
 
 $(BUILD)/CMakeCache.txt:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=$(PREFIX) $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=$(PREFIX) \
+	  -DZIMRONA_WERROR=ON $(CMAKE_FLAGS)
 
 build: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
@@ -27,7 +28,8 @@ play: deps build
 	cd data && ../$(BUILD)/zimrona
 
 $(ASAN_BUILD)/CMakeCache.txt:
-	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DZIMRONA_SANITIZE=ON -DZIMRONA_BENCH=OFF $(CMAKE_FLAGS)
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DZIMRONA_SANITIZE=ON -DZIMRONA_BENCH=OFF \
+	  -DZIMRONA_WERROR=ON $(CMAKE_FLAGS)
 
 test-fast: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
@@ -40,7 +42,7 @@ test-asan: $(ASAN_BUILD)/CMakeCache.txt
 
 $(FUZZ_BUILD)/CMakeCache.txt:
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DZIMRONA_FUZZ=ON -DZIMRONA_TESTS=OFF -DZIMRONA_BENCH=OFF $(CMAKE_FLAGS)
+	  -DZIMRONA_FUZZ=ON -DZIMRONA_TESTS=OFF -DZIMRONA_BENCH=OFF -DZIMRONA_WERROR=ON $(CMAKE_FLAGS)
 
 fuzz-build: $(FUZZ_BUILD)/CMakeCache.txt
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $(addsuffix _fuzz,$(FUZZ_TARGETS))

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "puzzle/board.h"
-#include "shell/game_state.h"
+#include "state/game_state.h"
 #include "stories/passage.h"
 #include "stories/story_index.h"
 #include "stories/story_store.h"

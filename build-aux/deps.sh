@@ -5,7 +5,7 @@
 set -eu
 
 PACKAGES="cmake g++ make pkg-config libncurses-dev libsdl2-dev libgtest-dev libgmock-dev \
-libbenchmark-dev libvterm-dev clang libclang-rt-14-dev"
+libbenchmark-dev libvterm-dev clang libclang-rt-14-dev libhunspell-dev hunspell-he"
 
 missing=""
 for p in $PACKAGES; do

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <deque>
 
-#include "platform/term_keys.h"
+#include "host/terminal/term_keys.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   TermKeyDecoder decoder;

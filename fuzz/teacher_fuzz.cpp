@@ -10,7 +10,7 @@
 
 #include "platform/dos_files.h"
 #include "platform/exit_chain.h"
-#include "shell/game_state.h"
+#include "state/game_state.h"
 #include "teacher/teacher_settings.h"
 
 namespace {

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "spelling.h"
 #include "story_file.h"
 
 namespace {
@@ -16,7 +17,7 @@ constexpr int kExitUsage = 2;  // wrong arguments, or a file that cannot be read
 
 void Usage() {
   std::cerr << "usage: zimrona-stories build SOURCE -o STORIES.DAT\n"
-               "       zimrona-stories check [STORIES.DAT]\n"
+               "       zimrona-stories check [STORIES.DAT] [--words SOURCE]\n"
                "       zimrona-stories dump [STORIES.DAT] [-o SOURCE]\n";
 }
 
@@ -42,6 +43,15 @@ bool ReadStoryFile(const std::string& path, std::string& contents) {
 
 void PrintFindings(const std::string& path, const std::vector<Finding>& findings) {
   for (const auto& f : findings) std::cout << path << ":" << f.line << ": " << f.message << "\n";
+}
+
+// The faults and the spelling's warnings in line order; says once why the spelling was not
+// checked, or how to allow a word.
+void PrintWithSpelling(const std::string& path, const std::vector<Finding>& faults,
+                       const SpellingReport& spelling) {
+  PrintFindings(path, WithWarnings(faults, spelling));
+  if (const std::string advice = SpellingAdvice(spelling); !advice.empty())
+    std::cerr << "zimrona-stories: " << advice << "\n";
 }
 
 int Build(const std::vector<std::string>& args) {
@@ -72,11 +82,14 @@ int Build(const std::vector<std::string>& args) {
     return kExitFaults;
   }
   // The check speaks of the source lines that the faulty lines came from.
-  CheckReport report = CheckStoryLines(SplitStoryLines(built.bytes));
-  for (auto& f : report.faults)
-    if (f.line >= 1 && static_cast<std::size_t>(f.line) <= built.source_lines.size())
-      f.line = built.source_lines[static_cast<std::size_t>(f.line) - 1];
-  PrintFindings(source_path, report.faults);
+  const std::vector<StoredLine> lines = SplitStoryLines(built.bytes);
+  CheckReport report = CheckStoryLines(lines);
+  SpellingReport spelling = CheckSpelling(lines, built.words);
+  for (auto* findings : {&report.faults, &spelling.warnings})
+    for (auto& f : *findings)
+      if (f.line >= 1 && static_cast<std::size_t>(f.line) <= built.source_lines.size())
+        f.line = built.source_lines[static_cast<std::size_t>(f.line) - 1];
+  PrintWithSpelling(source_path, report.faults, spelling);
   if (!report.faults.empty()) {
     std::cerr << "zimrona-stories: " << out_path << " not written\n";
     return kExitFaults;
@@ -85,22 +98,42 @@ int Build(const std::vector<std::string>& args) {
     std::cerr << "zimrona-stories: cannot write " << out_path << "\n";
     return kExitUsage;
   }
-  std::cout << out_path << ": " << CheckSummary(report) << "\n";
+  std::cout << out_path << ": " << CheckSummary(report) << UnknownWordsSummary(spelling) << "\n";
   return 0;
 }
 
 int Check(const std::vector<std::string>& args) {
-  if (args.size() > 1) {
-    Usage();
-    return kExitUsage;
+  std::string path, words_path;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--words" && i + 1 < args.size()) {
+      words_path = args[++i];
+    } else if (path.empty() && args[i] != "--words") {
+      path = args[i];
+    } else {
+      Usage();
+      return kExitUsage;
+    }
   }
-  const std::string path = args.empty() ? "stories.dat" : args[0];
+  if (path.empty()) path = "stories.dat";
+  // The teacher's @words stay in the source; the story file does not hold them.
+  std::vector<std::string> words;
+  if (!words_path.empty()) {
+    std::string source;
+    if (const std::string why = ReadWholeFile(words_path, source); !why.empty()) {
+      std::cerr << "zimrona-stories: cannot read " << words_path << ": " << why << "\n";
+      return kExitUsage;
+    }
+    words = BuildStoryFile(source).words;
+  }
   std::string contents;
   if (!ReadStoryFile(path, contents)) return kExitUsage;
-  const CheckReport report = CheckStoryLines(SplitStoryLines(contents));
-  PrintFindings(path, report.faults);
+  const std::vector<StoredLine> lines = SplitStoryLines(contents);
+  const CheckReport report = CheckStoryLines(lines);
+  const SpellingReport spelling = CheckSpelling(lines, words);
+  PrintWithSpelling(path, report.faults, spelling);
   std::cout << path << ": " << CheckSummary(report) << ", " << report.faults.size()
-            << (report.faults.size() == 1 ? " fault" : " faults") << "\n";
+            << (report.faults.size() == 1 ? " fault" : " faults") << UnknownWordsSummary(spelling)
+            << "\n";
   return report.faults.empty() ? 0 : kExitFaults;
 }
 

@@ -11,7 +11,7 @@
 
 #include "platform/cp862.h"
 #include "puzzle/board.h"
-#include "shell/game_state.h"
+#include "state/game_state.h"
 #include "stories/passage.h"
 #include "stories/story_index.h"
 #include "stories/story_store.h"
@@ -55,6 +55,23 @@ std::string_view TrimBlanks(std::string_view s) {
 // A stored display text as a reader sees it: UTF-8 in reading order.
 std::string Reading(std::string_view stored) {
   return Utf8FromCp862(VisualOrder(stored));
+}
+
+// A text quoted for a message, UTF-8 in reading order as the teacher typed it, so that it can
+// be searched for in the source; a long one is cut after 60 characters.
+std::string Quoted(std::string_view utf8) {
+  constexpr std::size_t kMostCharacters = 60;
+  std::size_t characters = 0, end = 0;
+  for (; end < utf8.size(); ++end) {
+    if ((static_cast<unsigned char>(utf8[end]) & 0xC0) == 0x80) continue;
+    if (characters++ == kMostCharacters) break;
+  }
+  return "\"" + std::string(utf8.substr(0, end)) + (end < utf8.size() ? "...\"" : "\"");
+}
+
+// A stored line quoted for a message.
+std::string QuotedLine(std::string_view stored) {
+  return Quoted(Reading(stored));
 }
 
 std::string Hex(std::uint8_t byte) {
@@ -148,10 +165,12 @@ class Checker {
       TopicHeaderLine(line);
     } else if (!TrimBlanks(bytes).empty() && TrimBlanks(bytes).front() == kHeaderMark) {
       // The passage loader stops here, but the index does not count it as a header.
-      Fault(line.number, bytes.front() == ' '
-                             ? "a header with leading blanks: it ends the passage above, but the "
-                               "game does not read it as a header"
-                             : "a lone header mark: it ends the passage above, but is no header");
+      Fault(line.number,
+            (bytes.front() == ' '
+                 ? "a header with leading blanks: it ends the passage above, but the "
+                   "game does not read it as a header: "
+                 : "a lone header mark: it ends the passage above, but is no header: ") +
+                QuotedLine(bytes));
       EndPassage();
     } else {
       TextLine(line);
@@ -170,17 +189,20 @@ class Checker {
 
   void CheckBytes(const StoredLine& line) {
     if (line.length > kStoredLineMax)
-      Fault(line.number, "a line of " + std::to_string(line.length) +
-                             " characters: the game keeps only the first 255");
+      Fault(line.number,
+            "a line of " + std::to_string(line.length) +
+                " characters: the game keeps only the first 255: " + QuotedLine(line.bytes));
     bool hidden_mark = false, control = false;
     for (char c : line.bytes) {
       if (U8(c) == 0x16 && !hidden_mark) {
         hidden_mark = true;
         Fault(line.number,
-              "the byte 0x16 (\u25AC) looks like a hidden letter that no key can fill");
+              "the byte 0x16 (\u25AC) looks like a hidden letter that no key can fill: " +
+                  QuotedLine(line.bytes));
       } else if ((U8(c) < 0x20 || U8(c) == 0x7F) && U8(c) != 0x16 && !control) {
         control = true;
-        Fault(line.number, "the control byte " + Hex(U8(c)) + " cannot be shown on the screen");
+        Fault(line.number, "the control byte " + Hex(U8(c)) +
+                               " cannot be shown on the screen: " + QuotedLine(line.bytes));
       }
     }
   }
@@ -191,7 +213,12 @@ class Checker {
   std::string PassageName() const {
     std::string name =
         "passage " + std::to_string(passages_in_topic_) + " of topic " + std::to_string(topic_);
-    if (!passage_title_.empty()) name += " \"" + Reading(passage_title_) + "\"";
+    if (!passage_title_.empty()) {
+      name += " \"" + Reading(passage_title_) + "\"";
+    } else if (!passage_opening_.empty()) {
+      // Without a title of its own, its first line tells the teacher which passage it is.
+      name += " (beginning " + QuotedLine(passage_opening_) + ")";
+    }
     return name;
   }
 
@@ -201,27 +228,29 @@ class Checker {
     in_topic_ = true;
     topic_line_ = line.number;
     passages_in_topic_ = 0;
-    if (topic_ == kMaxTopics + 1)
-      Fault(line.number, "more than 20 topics: the game has room for only 20");
     const TopicHeader header = SplitTopicHeader(line.bytes);
     topic_title_ = header.title;
+    if (topic_ == kMaxTopics + 1)
+      Fault(line.number,
+            "more than 20 topics: the game has room for only 20, not for " + TopicName());
     if (!header.has_mark) {
       Fault(line.number,
             "a topic header without a second header mark after its title: the "
-            "topic has no title");
+            "topic has no title: " +
+                QuotedLine(line.bytes.substr(1)));
     } else if (TrimBlanks(header.title).empty()) {
       Fault(line.number, "a topic without a title");
     } else if (header.title.size() > kTitleMax) {
       Fault(line.number, "a topic title of " + std::to_string(header.title.size()) +
-                             " characters: the game keeps only 40");
+                             " characters: the game keeps only 40: " + QuotedLine(header.title));
     }
     declared_ = ReadWholeNumber(header.count_field);
     count_readable_ = !UnreadableCount(header.count_field);
     if (!count_readable_) {
-      Fault(line.number, "the passage count \"" + Utf8FromCp862(header.count_field) +
-                             "\" is not a whole number, so the game reads 0");
+      Fault(line.number, "the passage count \"" + Utf8FromCp862(header.count_field) + "\" of " +
+                             TopicName() + " is not a whole number, so the game reads 0");
     } else if (declared_ > kMaxPassages || declared_ < 0) {
-      Fault(line.number, "a passage count of " + std::to_string(declared_) +
+      Fault(line.number, TopicName() + " has a passage count of " + std::to_string(declared_) +
                              ": a topic has room for 0 to 20 passages");
     }
   }
@@ -244,19 +273,23 @@ class Checker {
     passage_line_ = line.number;
     in_passage_ = true;
     nonblank_ = 0;
+    passage_opening_.clear();
     const auto title = PassageHeaderTitle(line.bytes);
     passage_title_ = title.value_or("");
     if (!in_topic_) {
       passages_in_topic_ = 1;
-      Fault(line.number, "a passage before the first topic header: the game never shows it");
+      Fault(line.number, "a passage" +
+                             (passage_title_.empty() ? "" : " " + QuotedLine(passage_title_)) +
+                             " before the first topic header: the game never shows it");
       return;
     }
     ++passages_in_topic_;
     if (passages_in_topic_ == kMaxPassages + 1)
-      Fault(line.number, TopicName() + " has more than 20 passages");
+      Fault(line.number,
+            TopicName() + " has more than 20 passages: " + PassageName() + " is one too many");
     if (title && title->size() > kTitleMax)
       Fault(line.number, "a passage title of " + std::to_string(title->size()) +
-                             " characters: the game keeps only 40");
+                             " characters: the game keeps only 40: " + QuotedLine(*title));
   }
 
   void TextLine(const StoredLine& line) {
@@ -265,14 +298,17 @@ class Checker {
     if (text.empty()) return;
     ++nonblank_;
     ++report_.text_lines;
+    if (nonblank_ == 1) passage_opening_ = std::string(text);
     if (nonblank_ == kMaxPassageLines + 1)
-      Fault(line.number, PassageName() + " has more than 10 lines: the game loads only 10");
+      Fault(line.number, PassageName() + " has more than 10 lines: the game loads only 10, not " +
+                             QuotedLine(text));
     if (text.size() > kLineMax) {
-      Fault(line.number, "a line of " + std::to_string(text.size()) +
-                             " characters: the game keeps 60 and the play screen shows 40");
+      Fault(line.number,
+            "a line of " + std::to_string(text.size()) +
+                " characters: the game keeps 60 and the play screen shows 40: " + QuotedLine(text));
     } else if (text.size() > kScreenWidth) {
       Fault(line.number, "a line of " + std::to_string(text.size()) +
-                             " characters: the play screen shows only 40");
+                             " characters: the play screen shows only 40: " + QuotedLine(text));
     }
   }
 
@@ -311,6 +347,7 @@ class Checker {
   bool in_passage_ = false;
   int passage_line_ = 0;
   std::string passage_title_;
+  std::string passage_opening_;  // the passage's first text line
   int nonblank_ = 0;
 };
 
@@ -456,7 +493,8 @@ CheckReport CheckStoryLines(const std::vector<StoredLine>& lines) {
   for (const auto& line : lines) {
     if (line.number == kMaxStoryLines + 1)
       report.faults.push_back(
-          {line.number, "more than 1500 lines: the game stores only the first 1500"});
+          {line.number, "more than 1500 lines: the game stores only the first 1500" +
+                            (line.bytes.empty() ? "" : ", not " + QuotedLine(line.bytes))});
     checker.Line(line);
   }
   checker.End();
@@ -499,6 +537,16 @@ BuildResult BuildStoryFile(std::string_view source) {
     source.remove_prefix(lf == std::string_view::npos ? source.size() : lf + 1);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (!line.empty() && line.front() == '#') continue;
+    // The line as typed, quoted so that the teacher can search for it.
+    const std::string_view typed = line;
+    auto error_in = [&](std::string message) { error(std::move(message) + ": " + Quoted(typed)); };
+    auto cannot_store = [&](const std::string& why) {
+      if (why.find("not valid UTF-8") != std::string::npos) {
+        error(why);
+      } else {
+        error_in(why);
+      }
+    };
     std::string why;
     if (!line.empty() && line.front() == '@') {
       const auto space = line.find(' ');
@@ -508,25 +556,36 @@ BuildResult BuildStoryFile(std::string_view source) {
       if (marker == "@raw") {
         auto bytes = ToCp862(rest, why);
         if (!bytes) {
-          error(why);
+          cannot_store(why);
           continue;
         }
         add(std::move(*bytes), false);
         continue;
       }
+      if (marker == "@words") {
+        // Only the tools read these; the game never sees them.
+        std::string_view words = TrimBlanks(rest);
+        while (!words.empty()) {
+          const auto end = std::min(words.find(' '), words.size());
+          result.words.emplace_back(words.substr(0, end));
+          words = TrimBlanks(words.substr(end));
+        }
+        continue;
+      }
       if (marker != "@topic" && marker != "@passage") {
         error("unknown marker \"" + std::string(marker) +
-              "\": use @topic, @passage or @raw, and \\@ for a text line that begins with @");
+              "\": use @topic, @passage, @raw or @words, and \\@ for a text line that begins "
+              "with @");
         continue;
       }
       const std::string_view title = TrimBlanks(rest);
       auto stored = ToCp862(title, why);
       if (!stored) {
-        error(why);
+        cannot_store(why);
         continue;
       }
       if (stored->find(kHeaderMark) != std::string::npos) {
-        error("a title cannot hold the header mark \u25A0");
+        error_in("a title cannot hold the header mark \u25A0");
         continue;
       }
       const std::string visual = VisualOrder(*stored);
@@ -537,7 +596,7 @@ BuildResult BuildStoryFile(std::string_view source) {
         }
         if (visual.front() == 'P') {
           // The game takes a header whose second byte is "P" for a passage header.
-          error(
+          error_in(
               "a topic title that ends with a Latin word beginning with P would be read as a "
               "passage header; end it with a Hebrew word");
           continue;
@@ -553,13 +612,14 @@ BuildResult BuildStoryFile(std::string_view source) {
     if (!line.empty() && line.front() == '\\') line.remove_prefix(1);
     auto stored = ToCp862(line, why);
     if (!stored) {
-      error(why);
+      cannot_store(why);
       continue;
     }
     std::string visual = VisualOrder(*stored);
     const std::string_view trimmed = TrimBlanks(visual);
     if (!trimmed.empty() && trimmed.front() == kHeaderMark) {
-      error("a text line that ends with \u25A0 would be read as a header; use @topic or @passage");
+      error_in(
+          "a text line that ends with \u25A0 would be read as a header; use @topic or @passage");
       continue;
     }
     add(std::move(visual), false);
@@ -634,6 +694,26 @@ std::vector<StoryTopic> StoryTitles(const std::vector<StoredLine>& lines) {
     }
   }
   return topics;
+}
+
+std::vector<Finding> ShownTexts(const std::vector<StoredLine>& lines) {
+  std::vector<Finding> texts;
+  bool in_topic = false, in_passage = false;
+  for (const auto& line : lines) {
+    if (IsTopicLine(line.bytes)) {
+      in_topic = true;
+      in_passage = false;
+      texts.push_back({line.number, Reading(SplitTopicHeader(line.bytes).title)});
+    } else if (IsPassageLine(line.bytes)) {
+      in_passage = in_topic;  // a passage before the first topic is never shown
+      if (!in_passage) continue;
+      if (const auto title = PassageHeaderTitle(line.bytes))
+        texts.push_back({line.number, Reading(*title)});
+    } else if (in_passage && !TrimBlanks(line.bytes).empty()) {
+      texts.push_back({line.number, Reading(line.bytes)});
+    }
+  }
+  return texts;
 }
 
 std::string ReadWholeFile(const std::string& path, std::string& contents) {

@@ -50,12 +50,14 @@ std::string CheckSummary(const CheckReport& report);
 //   @passage TITLE      a passage header with a title of its own
 //   @passage            a passage header; the game names it by its number and topic
 //   @raw BYTES          a line exactly as stored, written as the glyphs of its bytes
+//   @words WORD ...     words the spelling check takes as right; not stored
 //   \TEXT               a text line that begins with "@", "#" or "\"
 //   anything else       a text line of the passage above, empty lines included
 struct BuildResult {
-  std::string bytes;              // the story file, CR LF line ends
-  std::vector<Finding> errors;    // source lines that cannot be built
-  std::vector<int> source_lines;  // for stored line k (1-based) the source line, at k - 1
+  std::string bytes;               // the story file, CR LF line ends
+  std::vector<Finding> errors;     // source lines that cannot be built
+  std::vector<int> source_lines;   // for stored line k (1-based) the source line, at k - 1
+  std::vector<std::string> words;  // the words of the @words lines, UTF-8
 };
 BuildResult BuildStoryFile(std::string_view source);
 
@@ -69,3 +71,7 @@ struct StoryTopic {
   std::vector<std::string> passages;
 };
 std::vector<StoryTopic> StoryTitles(const std::vector<StoredLine>& lines);
+
+// What a pupil reads of a story file, for the spelling check: every topic and passage title and
+// every text line of a passage, UTF-8 in reading order, each with its line number.
+std::vector<Finding> ShownTexts(const std::vector<StoredLine>& lines);

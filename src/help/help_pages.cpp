@@ -7,7 +7,7 @@
 #include "music/tune_player.h"
 #include "platform/colours.h"
 #include "platform/crt.h"
-#include "shell/game_state.h"
+#include "state/game_state.h"
 #include "ui/boxes.h"
 #include "ui/keys.h"
 #include "ui/visual_order.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "shell/fixed_text.h"
-#include "shell/game_state.h"
+#include "state/fixed_text.h"
+#include "state/game_state.h"
 
 // True while the settings screen waits on a line; the lists clear it while they are open, so the
 // start key refused there does not blink the unmade selections.

@@ -6,7 +6,7 @@
 #include "menus/menu_keys.h"
 #include "platform/colours.h"
 #include "platform/crt.h"
-#include "shell/game_state.h"
+#include "state/game_state.h"
 #include "stories/story_index.h"
 #include "teacher/teacher_settings.h"
 #include "ui/boxes.h"

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string>
 
-#include "shell/fixed_text.h"
-#include "shell/number_set.h"
+#include "state/fixed_text.h"
+#include "state/number_set.h"
 
 // A list shows at most this many entries at a time; longer ones scroll, so the box always ends
 // above the hint line.

@@ -4,7 +4,7 @@
 
 #include "platform/colours.h"
 #include "platform/crt.h"
-#include "shell/game_state.h"
+#include "state/game_state.h"
 #include "ui/boxes.h"
 #include "ui/keys.h"
 #include "ui/saved_screen.h"

@@ -7,7 +7,7 @@
 #include "menus/quit_question.h"
 #include "platform/colours.h"
 #include "platform/crt.h"
-#include "shell/game_state.h"
+#include "state/game_state.h"
 #include "stories/story_index.h"
 #include "ui/boxes.h"
 #include "ui/keys.h"

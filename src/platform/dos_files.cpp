@@ -1,13 +1,9 @@
 #include "platform/dos_files.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
-#include <cstdlib>
 
 #include "platform/environment.h"
+#include "platform/os_files.h"
 
 namespace {
 
@@ -21,21 +17,6 @@ std::string EnvironmentValue(std::string_view name) {
     }
   }
   return {};
-}
-
-// Opens a plain file and nothing else: a folder, a named pipe or a device in the place of a game
-// file counts as access denied. The open itself does not wait, so a pipe nobody writes to cannot
-// hold the game before its first screen. Gives the descriptor and fills `info`, or gives minus the
-// DOS error.
-int OpenPlainFile(const std::string& path, int access, struct stat& info) {
-  const int fd = ::open(path.c_str(), access | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) return -DosErrorFromErrno(errno);
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    ::close(fd);
-    return -kDosAccessDenied;
-  }
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  return fd;
 }
 
 }  // namespace
@@ -105,62 +86,42 @@ const char* DosErrorReason(int dos_error) {
 }
 
 int DosMakeDirectory(std::string_view dos_name) {
-  const std::string path = HostPathFromDos(dos_name);
-  if (::mkdir(path.c_str(), 0777) == 0) return kDosOk;
-  return DosErrorFromErrno(errno);
+  return DosErrorFromErrno(OsMakeDirectory(HostPathFromDos(dos_name)));
 }
 
 int DosReadWholeFile(std::string_view dos_name, std::string& contents) {
-  const std::string path = HostPathFromDos(dos_name);
-  struct stat info {};
-  const int fd = OpenPlainFile(path, O_RDONLY, info);
-  if (fd < 0) return -fd;
+  int handle = -1;
+  if (const int error = OsOpenPlainFile(HostPathFromDos(dos_name), 0, handle); error != 0) {
+    return DosErrorFromErrno(error);
+  }
   contents.clear();
   char buffer[16384];
   for (;;) {
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      ::close(fd);
+    std::size_t got = 0;
+    if (OsRead(handle, buffer, sizeof buffer, got) != 0) {
+      OsClose(handle);
       return kDosReadError;
     }
     if (got == 0) break;
-    contents.append(buffer, static_cast<std::size_t>(got));
+    contents.append(buffer, got);
   }
-  ::close(fd);
+  OsClose(handle);
   return kDosOk;
 }
 
 DosBlockFile::~DosBlockFile() {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ >= 0) OsClose(fd_);
 }
 
 int DosBlockFile::Open(std::string_view dos_name, std::uint8_t open_mode) {
   if (fd_ >= 0) Close();
   const int access = open_mode & 0x07;
-  int flags = 0;
-  switch (access) {
-    case 0:
-      flags |= O_RDONLY;
-      break;
-    case 1:
-      flags |= O_WRONLY;
-      break;
-    case 2:
-      flags |= O_RDWR;
-      break;
-    default:
-      return kDosInvalidAccessMode;
+  if (access > 2) return kDosInvalidAccessMode;
+  int handle = -1;
+  if (const int error = OsOpenPlainFile(HostPathFromDos(dos_name), access, handle); error != 0) {
+    return DosErrorFromErrno(error);
   }
-  const std::string path = HostPathFromDos(dos_name);
-  struct stat info {};
-  const int fd = OpenPlainFile(path, flags, info);
-  if (fd < 0) return -fd;
-  if (access != 0 && (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
-    ::close(fd);
-    return kDosAccessDenied;
-  }
-  fd_ = fd;
+  fd_ = handle;
   return kDosOk;
 }
 
@@ -169,20 +130,16 @@ int DosBlockFile::ReadExactly(void* buffer, std::size_t count) {
   auto* out = static_cast<char*>(buffer);
   std::size_t done = 0;
   while (done < count) {
-    const ssize_t got = ::read(fd_, out + done, count - done);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return kDosReadError;
-    }
-    if (got == 0) return kDosReadError;
-    done += static_cast<std::size_t>(got);
+    std::size_t got = 0;
+    if (OsRead(fd_, out + done, count - done, got) != 0 || got == 0) return kDosReadError;
+    done += got;
   }
   return kDosOk;
 }
 
 int DosBlockFile::Close() {
   if (fd_ < 0) return kDosOk;
-  const int result = ::close(fd_);
+  const int result = OsClose(fd_);
   fd_ = -1;
-  return result == 0 ? kDosOk : DosErrorFromErrno(errno);
+  return DosErrorFromErrno(result);
 }

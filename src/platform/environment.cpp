@@ -1,13 +1,13 @@
 #include "platform/environment.h"
 
-#include <unistd.h>
+#include "platform/os_files.h"
 
 namespace {
 const char* const* test_block = nullptr;
 }
 
 const char* const* EnvironmentBlock() {
-  return test_block != nullptr ? test_block : environ;
+  return test_block != nullptr ? test_block : OsEnvironmentBlock();
 }
 
 void SetEnvironmentBlock(const char* const* block) {

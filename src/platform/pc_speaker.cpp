@@ -2,8 +2,6 @@
 
 #include <atomic>
 
-#include "platform/pc_timer.h"
-
 namespace {
 // Atomics, so that the audio callback and the timer tick never wait on each other.
 std::atomic<std::uint16_t> channel2_divisor{0};
@@ -39,12 +37,6 @@ void SetSpeakerSink(SpeakerSink* sink) {
   speaker_sink.store(sink);
 }
 
-RecordingSpeaker::RecordingSpeaker() : previous_(speaker_sink.exchange(this)) {}
-
-RecordingSpeaker::~RecordingSpeaker() {
-  speaker_sink.store(previous_);
-}
-
-void RecordingSpeaker::SpeakerChanged(SpeakerState state) {
-  changes_.push_back({TimerTicks(), ManualTimerNowMs(), state});
+SpeakerSink* CurrentSpeakerSink() {
+  return speaker_sink.load();
 }

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 inline constexpr long kPitClockHz = 1193180;
 
@@ -31,29 +30,7 @@ class SpeakerSink {
   virtual ~SpeakerSink() = default;
   virtual void SpeakerChanged(SpeakerState state) = 0;
 };
-// Not owned; nullptr for none.
+// The sound sink: what the gate and the divisor drive. Not owned; nullptr for none. A host's audio
+// may instead read CurrentSpeakerState as it renders.
 void SetSpeakerSink(SpeakerSink* sink);
-
-// For tests with the manual timer: remembers every change with the timer tick and the manual
-// clock at which it came. It allocates, so it is not for the tick thread of the real game.
-class RecordingSpeaker : public SpeakerSink {
- public:
-  struct Change {
-    std::uint32_t tick;  // TimerTicks() when it came
-    long long time_ms;   // ManualTimerNowMs() when it came
-    SpeakerState state;
-  };
-  // Becomes the speaker's sink; the previous sink comes back when the recorder goes.
-  RecordingSpeaker();
-  ~RecordingSpeaker() override;
-  RecordingSpeaker(const RecordingSpeaker&) = delete;
-  RecordingSpeaker& operator=(const RecordingSpeaker&) = delete;
-
-  void SpeakerChanged(SpeakerState state) override;
-  const std::vector<Change>& Changes() const { return changes_; }
-  void Clear() { changes_.clear(); }
-
- private:
-  std::vector<Change> changes_;
-  SpeakerSink* previous_;
-};
+SpeakerSink* CurrentSpeakerSink();

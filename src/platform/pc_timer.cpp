@@ -1,23 +1,17 @@
 #include "platform/pc_timer.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <cstdio>
-#include <cstdlib>
-#include <mutex>
-#include <thread>
 
-#include "platform/sdl_speaker.h"
+#include "platform/tick_source.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::mutex interrupt_lock;
+std::atomic<InterruptLock*> interrupt_lock{nullptr};
+std::atomic<TickSource*> tick_source{nullptr};
 std::atomic<InterruptHandler> timer_vector{SystemClockTick};
 std::atomic<std::uint16_t> channel0_divisor{0};
 std::atomic<std::uint32_t> system_clock_ticks{0};
@@ -32,11 +26,15 @@ std::int64_t Period(std::uint16_t divisor) {
 
 // One tick: the handler in the vector, with interrupts disabled.
 void RunTick() {
-  std::lock_guard cli(interrupt_lock);
+  InterruptsDisabled cli;
   in_tick = true;
   timer_ticks.fetch_add(1, std::memory_order_relaxed);
   timer_vector.load()();
   in_tick = false;
+}
+
+bool HasSource() {
+  return tick_source.load() != nullptr;
 }
 
 // The manual source: a clock in timer clock cycles, moved on by the thread that asks.
@@ -45,14 +43,6 @@ struct ManualClock {
   std::int64_t next = 65536;  // cycle of the next tick
 };
 ManualClock manual;
-
-// The tick thread.
-std::mutex thread_mutex;  // guards the fields below; never held while a tick runs
-std::condition_variable thread_wake;
-bool thread_stop = false;
-std::atomic<bool> reprogrammed{false};  // set by a reprogramming, taken by the thread
-std::thread* tick_thread = nullptr;     // never destroyed, so no thread object outlives main
-std::atomic<bool> thread_source{false};
 
 // The audio clock. Positions are in samples times timer cycles a second, so a tick's place among
 // the samples needs no rounding. Only the audio thread touches the positions.
@@ -65,9 +55,6 @@ std::int64_t audio_lead_samples = 0;  // samples the sound has asked for since t
 // A sound that asks for its samples more slowly than they play (a stand-in driver, a slow pipe)
 // would slow the tune down; beyond this much lag behind the clock, the ticks skip ahead.
 constexpr long long kAudioMaxLagMs = 30;
-// The callbacks count as leading while the last one is this recent; a sound that stops calling
-// hands the ticks back to the thread after this long.
-constexpr long long kAudioLeadMs = 200;
 
 long long SteadyMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch())
@@ -75,7 +62,7 @@ long long SteadyMs() {
 }
 
 bool AudioLeads() {
-  return SteadyMs() - audio_heartbeat_ms.load() < kAudioLeadMs;
+  return SteadyMs() - audio_heartbeat_ms.load() < kAudioClockLeadMs;
 }
 
 void RunManualTick() {
@@ -83,78 +70,6 @@ void RunManualTick() {
   // Set before the handler runs: a handler that reprograms the channel moves it on from now.
   manual.next = manual.now + Period(channel0_divisor.load());
   RunTick();
-}
-
-std::chrono::nanoseconds CyclesToTime(std::int64_t cycles) {
-  return std::chrono::nanoseconds(cycles * 1000000000LL / kTimerClockHz);
-}
-
-// Ticks on absolute deadlines counted in timer clock cycles from a base time, so rounding never
-// adds up to drift. Reprogramming starts a new period from the moment it is seen.
-void TickLoop() {
-  Clock::time_point base = Clock::now();
-  std::int64_t cycles = Period(channel0_divisor.load());
-  std::unique_lock lock(thread_mutex);
-  while (!thread_stop) {
-    if (AudioLeads()) {
-      // The sound's callbacks run the ticks; look again in a while, and start afresh from then
-      // should they have stopped.
-      thread_wake.wait_for(lock, std::chrono::milliseconds(kAudioLeadMs / 2),
-                           [] { return thread_stop; });
-      reprogrammed = false;
-      base = Clock::now();
-      cycles = Period(channel0_divisor.load());
-      continue;
-    }
-    const Clock::time_point deadline = base + CyclesToTime(cycles);
-    thread_wake.wait_until(lock, deadline, [] { return thread_stop || reprogrammed; });
-    if (thread_stop) break;
-    if (reprogrammed) {
-      reprogrammed = false;
-      base = Clock::now();
-      cycles = Period(channel0_divisor.load());
-      continue;
-    }
-    if (Clock::now() < deadline) continue;
-    if (AudioLeads()) continue;
-    lock.unlock();
-    RunTick();
-    lock.lock();
-    if (reprogrammed) {  // by the handler itself: the new rate counts from this tick
-      reprogrammed = false;
-      base = deadline;
-      cycles = Period(channel0_divisor.load());
-    } else {
-      cycles += Period(channel0_divisor.load());
-    }
-    // Whole seconds move into the base, so the cycle count never grows large.
-    if (cycles >= kTimerClockHz) {
-      base += std::chrono::seconds(cycles / kTimerClockHz);
-      cycles %= kTimerClockHz;
-    }
-    // After a long stall (a suspended machine) the ticks start afresh instead of racing to catch
-    // up.
-    if (Clock::now() - deadline > std::chrono::seconds(1)) {
-      base = Clock::now();
-      cycles = Period(channel0_divisor.load());
-    }
-  }
-}
-
-void StopTickThread() {
-  std::thread* thread = nullptr;
-  {
-    std::lock_guard lock(thread_mutex);
-    thread = tick_thread;
-    tick_thread = nullptr;
-    thread_stop = true;
-  }
-  thread_wake.notify_all();
-  if (thread != nullptr) {
-    thread->join();
-    delete thread;
-  }
-  thread_source = false;
 }
 
 }  // namespace
@@ -170,20 +85,12 @@ void SetTimerVector(InterruptHandler handler) {
 void ProgramTimerChannel0(std::uint16_t divisor) {
   channel0_divisor.store(divisor);
   audio_reprogrammed = true;
-  if (!thread_source) {
+  TickSource* source = tick_source.load();
+  if (source == nullptr) {
     manual.next = manual.now + Period(divisor);
     return;
   }
-  if (in_tick) {
-    // The tick thread itself: it looks at the flag as soon as the handler returns.
-    reprogrammed = true;
-    return;
-  }
-  {
-    std::lock_guard lock(thread_mutex);
-    reprogrammed = true;
-  }
-  thread_wake.notify_all();
+  source->Reprogrammed();
 }
 
 std::uint16_t TimerChannel0Divisor() {
@@ -210,22 +117,25 @@ std::uint32_t AcknowledgedInterrupts() {
 }
 
 void DisableInterrupts() {
-  interrupt_lock.lock();
+  if (InterruptLock* lock = interrupt_lock.load(); lock != nullptr) lock->Lock();
 }
 void EnableInterrupts() {
-  interrupt_lock.unlock();
+  if (InterruptLock* lock = interrupt_lock.load(); lock != nullptr) lock->Unlock();
 }
 
 void WaitForTimerTick() {
-  if (thread_source) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  if (TickSource* source = tick_source.load(); source != nullptr) {
+    source->WaitForTick();
   } else {
     RunTimerTicks(1);
   }
 }
 
 void UseManualTimer() {
-  StopTickThread();
+  if (TickSource* source = tick_source.load(); source != nullptr) {
+    source->Stop();
+    tick_source = nullptr;
+  }
   timer_vector = SystemClockTick;
   channel0_divisor = 0;
   system_clock_ticks = 0;
@@ -235,14 +145,14 @@ void UseManualTimer() {
 }
 
 void AdvanceManualTimerTo(long long now_ms) {
-  if (thread_source) return;
+  if (HasSource()) return;
   const std::int64_t target = static_cast<std::int64_t>(now_ms) * kTimerClockHz / 1000;
   while (manual.next <= target) RunManualTick();
   if (target > manual.now) manual.now = target;
 }
 
 void RunTimerTicks(int count) {
-  if (thread_source) return;
+  if (HasSource()) return;
   for (int i = 0; i < count; ++i) RunManualTick();
 }
 
@@ -253,9 +163,9 @@ long long ManualTimerNowMs() {
 std::size_t AudioTimerStep(std::size_t samples, int sample_rate) {
   if (samples == 0 || sample_rate <= 0) return samples;
   const long long now_ms = SteadyMs();
-  const bool was_leading = now_ms - audio_heartbeat_ms.load() < kAudioLeadMs;
+  const bool was_leading = now_ms - audio_heartbeat_ms.load() < kAudioClockLeadMs;
   audio_heartbeat_ms = now_ms;
-  if (!thread_source) return samples;
+  if (!HasSource()) return samples;
   const std::int64_t rate = sample_rate;
   // Taken every time, so a reprogramming made before the takeover is not seen again later.
   const bool new_rate = audio_reprogrammed.exchange(false);
@@ -297,32 +207,32 @@ std::size_t AudioTimerStep(std::size_t samples, int sample_rate) {
   return chunk;
 }
 
-void StartTimerAndSpeaker() {
-  {
-    std::lock_guard lock(thread_mutex);
-    if (tick_thread != nullptr) return;
-    thread_stop = false;
-    reprogrammed = false;
-    thread_source = true;
-    audio_heartbeat_ms = -1'000'000;  // a sound of an earlier start leads nothing now
-    tick_thread = new std::thread(TickLoop);
-  }
-  static const bool stop_at_exit = [] { return std::atexit(StopTimerAndSpeaker) == 0; }();
-  (void)stop_at_exit;
-  StartSpeakerAudio();
+void SetTickSource(TickSource* source) {
+  // A sound of an earlier source leads nothing now.
+  if (source != nullptr) audio_heartbeat_ms = -1'000'000;
+  tick_source = source;
 }
 
-void StopTimerAndSpeaker() {
-  StopTickThread();
-  StopSpeakerAudio();
+TickSource* CurrentTickSource() {
+  return tick_source.load();
 }
 
-void EndProcess(int code) {
-  StopTimerAndSpeaker();
-  if (SpeakerAudioAbandoned()) {
-    std::fflush(stdout);
-    std::fflush(stderr);
-    _exit(code);
-  }
-  std::exit(code);
+void RunTimerTick() {
+  RunTick();
+}
+
+bool InTimerTick() {
+  return in_tick;
+}
+
+std::int64_t TimerPeriodCycles() {
+  return Period(channel0_divisor.load());
+}
+
+bool AudioClockLeads() {
+  return AudioLeads();
+}
+
+void SetInterruptLock(InterruptLock* lock) {
+  interrupt_lock = lock;
 }

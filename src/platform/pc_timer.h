@@ -4,10 +4,10 @@
 // that counts its ticks and acknowledges the interrupt.
 //
 // Ticks come from one of two sources. The manual source (the one at load, and the one of the
-// tests) runs due ticks on the thread that moves its clock on; the real source is a thread that
-// ticks on absolute deadlines, so the rate never drifts. "Interrupts disabled" is a lock: a tick
-// holds it while its handler runs, and the main program takes it around its changes of the state
-// that the handler shares.
+// tests) runs due ticks on the thread that moves its clock on; a host installs the real one
+// (tick_source.h). "Interrupts disabled" is the host's lock, when its ticks run on a thread of
+// their own: a tick holds it while its handler runs, and the main program takes it around its
+// changes of the state that the handler shares.
 #pragma once
 
 #include <cstddef>
@@ -56,8 +56,9 @@ void WaitForTimerTick();
 
 // --- The manual source: for tests and headless runs of the whole program. ---
 
-// Stops the tick thread if it runs, and puts the timer back as at load: vector on the system clock,
-// divisor 65536, clock and counters at 0. Ticks then run only when the manual clock moves on.
+// Stops the installed tick source, if any, and puts the timer back as at load: vector on the system
+// clock, divisor 65536, clock and counters at 0. Ticks then run only when the manual clock moves
+// on.
 void UseManualTimer();
 // Moves the manual clock on to now_ms (a time earlier than the clock is ignored) and runs the due
 // ticks on the calling thread. Fits HeadlessConsole::SetTimeListener.
@@ -67,27 +68,15 @@ void RunTimerTicks(int count);
 // The manual clock, in milliseconds (rounded down).
 long long ManualTimerNowMs();
 
-// --- The real source. ---
+// --- The sound's clock, while a host's source is installed. ---
 //
 // While the sound plays, its own clock leads: the audio callback runs the due ticks between the
-// samples it renders (so notes start on the sample their tick falls on), and the tick thread only
-// stands by. When the callbacks stop coming (no device, or one that went away), the thread ticks
-// again by itself.
+// samples it renders (so notes start on the sample their tick falls on), and the source's own
+// ticks stand by. When the callbacks stop coming (no device, or one that went away), the source
+// ticks again by itself.
 
 // Called by the audio callback before it renders `samples` samples at `sample_rate` Hz: runs the
 // ticks that are due now, and returns how many of those samples come before the next tick (at
 // least 1, at most samples); the caller renders them and asks again for the rest. Runs no ticks
 // with the manual source.
 std::size_t AudioTimerStep(std::size_t samples, int sample_rate);
-
-// Called once by main before the program runs: the tick thread starts at once, and the audio of the
-// speaker starts in the background so that it never delays the first screen. Without an audio
-// device the game goes on silently.
-void StartTimerAndSpeaker();
-// Called by main at the end (also run at exit): stops the tick thread and the audio. Safe to call
-// more than once, and when nothing was started.
-void StopTimerAndSpeaker();
-// Called by main as its very last step: ends the process with the exit code. When the sound system
-// hung and was left behind, the C library's own exit work (flushing every open file, the sound's
-// among them) would wait on it for ever, so the process then ends without it.
-[[noreturn]] void EndProcess(int code);

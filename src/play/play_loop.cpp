@@ -6,7 +6,7 @@
 #include "play/play_screen.h"
 #include "play/word_navigation.h"
 #include "puzzle/board.h"
-#include "shell/game_state.h"
+#include "state/game_state.h"
 #include "stories/passage.h"
 #include "ui/boxes.h"
 #include "ui/keys.h"

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "shell/fixed_text.h"
+#include "state/fixed_text.h"
 #include "stories/passage.h"
 
 // The widest board a passage can give (its lines are texts of at most 60 characters).

@@ -7,7 +7,7 @@
 #include "platform/crt.h"
 #include "play/play_loop.h"
 #include "puzzle/board.h"
-#include "shell/game_state.h"
+#include "state/game_state.h"
 #include "stories/passage.h"
 #include "stories/story_index.h"
 #include "ui/boxes.h"

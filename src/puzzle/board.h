@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
-#include "shell/fixed_text.h"
-#include "shell/game_state.h"
-#include "shell/number_set.h"
+#include "state/fixed_text.h"
+#include "state/game_state.h"
+#include "state/number_set.h"
 #include "stories/passage.h"
 
 inline constexpr std::uint8_t HiddenMark = 0x16;  // shown as "▬"

@@ -1,6 +1,9 @@
 // Zimrona: a Hebrew letter-completion game for pupils. The program takes no arguments.
-#include "platform/pc_timer.h"
-#include "platform/terminal_console.h"
+//
+// The host of this program: the terminal shows the screen and gives the keys, a thread ticks the
+// timer and SDL plays the speaker.
+#include "host/audio/sdl_speaker.h"
+#include "host/terminal/terminal_console.h"
 #include "shell/program.h"
 
 namespace {

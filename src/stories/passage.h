@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "shell/fixed_text.h"
+#include "state/fixed_text.h"
 
 inline constexpr int MaxPassageLines = 10;
 

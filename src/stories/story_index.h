@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "shell/fixed_text.h"
-#include "shell/game_state.h"
+#include "state/fixed_text.h"
+#include "state/game_state.h"
 
 inline constexpr std::uint8_t HeaderMark = 0xFE;
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "shell/fixed_text.h"
+#include "state/fixed_text.h"
 
 inline constexpr int MaxStoryLines = 1500;
 

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "shell/fixed_text.h"
+#include "state/fixed_text.h"
 
 // The glyph byte shown in place of a story byte.
 constexpr std::uint8_t ShownStoryByte(std::uint8_t byte) {

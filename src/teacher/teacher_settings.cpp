@@ -5,7 +5,7 @@
 #include "platform/cp862.h"
 #include "platform/dos_files.h"
 #include "platform/exit_chain.h"
-#include "shell/game_state.h"
+#include "state/game_state.h"
 
 TeacherSettingsBlock TeacherSettings{};
 bool TeacherFilePresent = false;

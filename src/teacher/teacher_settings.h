@@ -4,8 +4,8 @@
 
 #include <string_view>
 
-#include "shell/game_state.h"
-#include "shell/number_set.h"
+#include "state/game_state.h"
+#include "state/number_set.h"
 
 inline constexpr int kTeacherFileBytes = 738;
 

@@ -2,7 +2,7 @@
 
 #include "music/tune_player.h"
 #include "platform/crt.h"
-#include "shell/game_state.h"
+#include "state/game_state.h"
 
 std::uint8_t ExtendedKeyCode(std::uint8_t scan_code) {
   switch (scan_code) {

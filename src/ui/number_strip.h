@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "shell/number_set.h"
+#include "state/number_set.h"
 
 // The strip's middle line is row; its right edge is column 36 and the label begins at column 39
 // (in visual order) after a colon at column 38. The current number is black on white (none when 0

@@ -3,9 +3,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "host/terminal/terminal_console.h"
 #include "platform/crt.h"
 #include "platform/exit_chain.h"
-#include "platform/terminal_console.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "music/tune_player.h"
 #include "platform/crt.h"
 #include "platform/exit_chain.h"
-#include "shell/game_state.h"
+#include "state/game_state.h"
 #include "support/headless.h"
 #include "support/key_script.h"
 #include "ui/keys.h"

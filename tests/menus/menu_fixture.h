@@ -10,7 +10,7 @@
 #include "menus/menu_keys.h"
 #include "music/tune_player.h"
 #include "platform/crt.h"
-#include "shell/game_state.h"
+#include "state/game_state.h"
 #include "stories/story_index.h"
 #include "stories/story_store.h"
 #include "support/headless.h"

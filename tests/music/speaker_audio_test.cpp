@@ -13,9 +13,9 @@
 #include <thread>
 #include <vector>
 
+#include "host/audio/sdl_speaker.h"
 #include "listen.h"
 #include "platform/crt.h"
-#include "platform/sdl_speaker.h"
 #include "support/temp_folder.h"
 
 namespace {

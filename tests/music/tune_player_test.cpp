@@ -7,6 +7,7 @@
 #include "listen.h"
 #include "platform/crt.h"
 #include "platform/exit_chain.h"
+#include "support/recording_speaker.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "platform/dos_files.h"
 #include "platform/environment.h"
-#include "shell/environment.h"
+#include "state/environment.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "play/play_loop.h"
 #include "play/word_navigation.h"
 #include "puzzle/board.h"
-#include "shell/game_state.h"
+#include "state/game_state.h"
 #include "stories/passage.h"
 #include "support/headless.h"
 #include "ui/keys.h"

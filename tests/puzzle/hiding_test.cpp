@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "puzzle/board.h"
-#include "shell/game_state.h"
+#include "state/game_state.h"
 #include "stories/passage.h"
 #include "ui/visual_order.h"
 

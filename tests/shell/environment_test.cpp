@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/environment.h"
+#include "state/environment.h"
 
 namespace {
 

@@ -14,9 +14,10 @@
 #include <thread>
 #include <vector>
 
+#include "host/audio/sdl_speaker.h"
 #include "platform/pc_speaker.h"
-#include "platform/sdl_speaker.h"
 #include "support/program/run_game.h"
+#include "support/recording_speaker.h"
 #include "ui/keys.h"
 #include "ui/visual_order.h"
 

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "shell/fixed_text.h"
-#include "shell/number_set.h"
+#include "state/fixed_text.h"
+#include "state/number_set.h"
 
 namespace {
 

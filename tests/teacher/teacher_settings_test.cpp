@@ -16,7 +16,7 @@
 #include "platform/dos_files.h"
 #include "platform/environment.h"
 #include "platform/exit_chain.h"
-#include "shell/game_state.h"
+#include "state/game_state.h"
 #include "support/temp_folder.h"
 
 namespace {

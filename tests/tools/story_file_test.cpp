@@ -50,12 +50,16 @@ TEST(BundledStories, TheSourceBuildsToTheCommittedFile) {
   EXPECT_EQ(built.bytes, committed) << "rebuild data/stories.dat from data/stories.txt";
 }
 
-TEST(BundledStories, HaveNoFaultsAndFourTopicsOfNineTitledPassages) {
+TEST(BundledStories, HaveNoFaultsAndSixTopicsOfNineTitledPassages) {
   const auto lines = SplitStoryLines(ReadBytes(ZIMRONA_SOURCE_DIR "/data/stories.dat"));
   const CheckReport report = CheckStoryLines(lines);
   for (const auto& f : report.faults) ADD_FAILURE() << f.line << ": " << f.message;
   const auto topics = StoryTitles(lines);
-  ASSERT_GE(topics.size(), 4U);
+  ASSERT_EQ(topics.size(), 6U);
+  // The help's page names the first three: nature, science and technology, stories.
+  EXPECT_EQ(topics[0].title, "טבע");
+  EXPECT_EQ(topics[1].title, "מדע וטכנולוגיה");
+  EXPECT_EQ(topics[2].title, "סיפורים");
   for (const auto& topic : topics) {
     EXPECT_FALSE(topic.title.empty());
     ASSERT_EQ(topic.passages.size(), 9U) << topic.title;
@@ -156,12 +160,14 @@ TEST(CheckStoryLines, FindsEachFaultOnItsLine) {
   ASSERT_EQ(forty_one.size(), 41U);
   ASSERT_EQ(sixty_one.size(), 61U);
   const std::string long_title(41, '\x80');
+  std::string long_title_read;  // the title as the teacher typed it
+  for (int i = 0; i < 41; ++i) long_title_read += "א";
 
   struct Case {
     const char* name;
     std::string file;
     int line;
-    const char* message;  // part of the finding on that line
+    std::string message;  // part of the finding on that line
     std::size_t faults = 1;
   };
   const Case cases[] = {
@@ -180,15 +186,19 @@ TEST(CheckStoryLines, FindsEachFaultOnItsLine) {
       {"more than 20 topics", File(many_topics), 61, "more than 20 topics"},
       // Twenty-one passages cannot agree with a count of 20 or less.
       {"more than 20 passages", File(many_passages), 42, "more than 20 passages", 2},
-      {"more than 10 lines", File(long_passage), 13, "more than 10 lines"},
-      {"line over 40", File({Topic("טבע", "1"), Passage("א"), forty_one}), 3, "shows only 40"},
+      // The faults quote the text in reading order, as the teacher typed it.
+      {"more than 10 lines", File(long_passage), 13,
+       "passage 1 of topic 1 \"קטע\" has more than 10 lines: the game loads only 10, not \"" +
+           kGood + "\""},
+      {"line over 40", File({Topic("טבע", "1"), Passage("א"), forty_one}), 3,
+       "shows only 40: \"אבג דהו זחט יכל מנס עפצ קרש תאב גדה וזח ט\""},
       {"line over 60", File({Topic("טבע", "1"), Passage("א"), sixty_one}), 3, "keeps 60"},
       {"line over 255",
        File({Topic("טבע", "1"), Passage("א"), Line(kGood), " " + std::string(255, ' ') + "x"}), 4,
        "first 255"},
       {"topic title over 40",
        File({"\xFE" + long_title + "\xFE      1", Passage("א"), Line(kGood)}), 1,
-       "topic title of 41"},
+       "topic title of 41 characters: the game keeps only 40: \"" + long_title_read + "\""},
       {"passage title over 40", File({Topic("טבע", "1"), "\xFEP\xFE" + long_title, Line(kGood)}), 2,
        "passage title of 41"},
       {"topic without a title", File({"\xFE\xFE      1", Passage("א"), Line(kGood)}), 1,
@@ -207,6 +217,9 @@ TEST(CheckStoryLines, FindsEachFaultOnItsLine) {
        "has no text"},
       {"no letter at all", File({Topic("טבע", "1"), Passage("א"), "12 34.", "..."}), 2,
        "no letter to hide"},
+      {"passage without a title named by its first line",
+       File({Topic("טבע", "1"), "\xFEP", Line("12 34."), "..."}), 2,
+       "passage 1 of topic 1 (beginning \"12 34.\") has no letter to hide"},
       {"more than 1500 lines", File(long_file), 1501, "first 1500"},
   };
   for (const auto& c : cases) {
@@ -268,14 +281,17 @@ TEST(BuildStoryFile, RefusesWhatItCannotStore) {
   };
   const Case cases[] = {
       {"unknown marker", "@topic א\n@pasage ב\n", 2, "unknown marker"},
-      {"vowel point", "@topic א\n@passage ב\n\xD7\xA9\xD6\xB8\n", 3, "U+05B8"},
+      {"vowel point", "@topic א\n@passage ב\nשלום \xD7\xA9\xD6\xB8\n", 3, "U+05B8"},
+      {"the line quoted as typed", "@topic א\n@passage ב\nשלום \xD7\xA9\xD6\xB8\n", 3,
+       "are not; use plain letters, ' \" and -): \"שלום \xD7\xA9\xD6\xB8\""},
       {"not UTF-8", "@topic א\n\xFF\xFE\n", 2, "not valid UTF-8"},
       {"arrow that would end the file", "@topic א\n\xE2\x86\x92\n", 2, "0x1A"},
       {"topic without a title", "@topic   \n", 1, "needs a title"},
       {"header mark in a title", "@topic \xE2\x96\xA0\n", 1, "header mark"},
       {"topic title read as a passage header", "@topic א\n@topic מדע PC\n", 2,
        "read as a passage header"},
-      {"text read as a header", "@topic א\nx \xE2\x96\xA0\n", 2, "read as a header"},
+      {"text read as a header", "@topic א\nx \xE2\x96\xA0\n", 2,
+       "read as a header; use @topic or @passage: \"x \xE2\x96\xA0\""},
   };
   for (const auto& c : cases) {
     const BuildResult built = BuildStoryFile(c.source);

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/game_state.h"
+#include "state/game_state.h"
 #include "support/temp_folder.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include "music/music_string.h"
 #include "music/tune_player.h"
-#include "shell/game_state.h"
+#include "state/game_state.h"
 #include "support/headless.h"
 #include "ui/keys.h"
 

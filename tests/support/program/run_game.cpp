@@ -11,8 +11,8 @@
 #include "platform/environment.h"
 #include "platform/exit_chain.h"
 #include "platform/pc_timer.h"
-#include "shell/game_state.h"
 #include "shell/program.h"
+#include "state/game_state.h"
 #include "ui/visual_order.h"
 
 GameRun RunGame(HeadlessConsole& console, const std::string& folder,

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless_console.h"
+#include "support/headless_console.h"
 #include "support/temp_folder.h"
 
 struct GameRun {

@@ -1,4 +1,4 @@
-#include "shell/environment.h"
+#include "state/environment.h"
 
 #include <cstring>
 #include <string>

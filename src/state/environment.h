@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "shell/fixed_text.h"
+#include "state/fixed_text.h"
 
 // The value of a variable: the name's first 31 characters, a-z upper-cased, then "="; the first
 // string of the environment block that begins with exactly that wins. Empty when none does.

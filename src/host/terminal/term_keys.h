@@ -37,3 +37,7 @@ class TermKeyDecoder {
 
 // The scan code of the old keyboard for a curses key code; 0 for a key we give no scan code.
 std::uint8_t ScanCodeForCursesKey(int code);
+
+// Called once the screen has started: teaches ncurses the keys' plain forms, and the same keys
+// held with Shift, Alt or Ctrl, which act as the plain keys.
+void DefineTermKeys();

@@ -1,4 +1,4 @@
-#include "platform/term_signals.h"
+#include "host/terminal/term_signals.h"
 
 #include <fcntl.h>
 #include <signal.h>

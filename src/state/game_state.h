@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "shell/fixed_text.h"
+#include "state/fixed_text.h"
 
 // The limits of the four choices: topics in the story file, passages in a topic, completion types,
 // guesses per letter. Each is numbered from 1; the tables indexed by them hold an entry 0 as well.

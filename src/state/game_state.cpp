@@ -1,4 +1,4 @@
-#include "shell/game_state.h"
+#include "state/game_state.h"
 
 std::int16_t SelectedTopic = 0;
 std::int16_t SelectedPassage = 0;

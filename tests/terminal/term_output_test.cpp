@@ -1,4 +1,4 @@
-#include "platform/term_output.h"
+#include "host/terminal/term_output.h"
 
 #include <gtest/gtest.h>
 

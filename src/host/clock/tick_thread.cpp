@@ -1,0 +1,139 @@
+#include "host/clock/tick_thread.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "platform/pc_timer.h"
+#include "platform/tick_source.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// While the sound's clock leads, the thread looks again this often.
+constexpr auto kAudioLookAgain = std::chrono::milliseconds(kAudioClockLeadMs / 2);
+
+class MutexLock : public InterruptLock {
+ public:
+  void Lock() override { mutex_.lock(); }
+  void Unlock() override { mutex_.unlock(); }
+
+ private:
+  std::mutex mutex_;
+};
+MutexLock interrupt_mutex;
+
+std::mutex thread_mutex;  // guards the fields below; never held while a tick runs
+std::condition_variable thread_wake;
+bool thread_stop = false;
+std::atomic<bool> reprogrammed{false};  // set by a reprogramming, taken by the thread
+std::thread* tick_thread = nullptr;     // never destroyed, so no thread object outlives main
+
+std::chrono::nanoseconds CyclesToTime(std::int64_t cycles) {
+  return std::chrono::nanoseconds(cycles * 1000000000LL / kTimerClockHz);
+}
+
+// Ticks on absolute deadlines counted in timer clock cycles from a base time, so rounding never
+// adds up to drift. Reprogramming starts a new period from the moment it is seen.
+void TickLoop() {
+  Clock::time_point base = Clock::now();
+  std::int64_t cycles = TimerPeriodCycles();
+  std::unique_lock lock(thread_mutex);
+  while (!thread_stop) {
+    if (AudioClockLeads()) {
+      // The sound's callbacks run the ticks; look again in a while, and start afresh from then
+      // should they have stopped.
+      thread_wake.wait_for(lock, kAudioLookAgain, [] { return thread_stop; });
+      reprogrammed = false;
+      base = Clock::now();
+      cycles = TimerPeriodCycles();
+      continue;
+    }
+    const Clock::time_point deadline = base + CyclesToTime(cycles);
+    thread_wake.wait_until(lock, deadline, [] { return thread_stop || reprogrammed; });
+    if (thread_stop) break;
+    if (reprogrammed) {
+      reprogrammed = false;
+      base = Clock::now();
+      cycles = TimerPeriodCycles();
+      continue;
+    }
+    if (Clock::now() < deadline) continue;
+    if (AudioClockLeads()) continue;
+    lock.unlock();
+    RunTimerTick();
+    lock.lock();
+    if (reprogrammed) {  // by the handler itself: the new rate counts from this tick
+      reprogrammed = false;
+      base = deadline;
+      cycles = TimerPeriodCycles();
+    } else {
+      cycles += TimerPeriodCycles();
+    }
+    // Whole seconds move into the base, so the cycle count never grows large.
+    if (cycles >= kTimerClockHz) {
+      base += std::chrono::seconds(cycles / kTimerClockHz);
+      cycles %= kTimerClockHz;
+    }
+    // After a long stall (a suspended machine) the ticks start afresh instead of racing to catch
+    // up.
+    if (Clock::now() - deadline > std::chrono::seconds(1)) {
+      base = Clock::now();
+      cycles = TimerPeriodCycles();
+    }
+  }
+}
+
+void JoinTickThread() {
+  std::thread* thread = nullptr;
+  {
+    std::lock_guard lock(thread_mutex);
+    thread = tick_thread;
+    tick_thread = nullptr;
+    thread_stop = true;
+  }
+  thread_wake.notify_all();
+  if (thread != nullptr) {
+    thread->join();
+    delete thread;
+  }
+}
+
+class ThreadSource : public TickSource {
+ public:
+  void Reprogrammed() override {
+    if (InTimerTick()) {
+      // A handler: the thread looks at the flag as soon as the handler returns.
+      reprogrammed = true;
+      return;
+    }
+    {
+      std::lock_guard lock(thread_mutex);
+      reprogrammed = true;
+    }
+    thread_wake.notify_all();
+  }
+  void WaitForTick() override { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }
+  void Stop() override { JoinTickThread(); }
+};
+ThreadSource thread_source;
+
+}  // namespace
+
+void StartTickThread() {
+  std::lock_guard lock(thread_mutex);
+  if (tick_thread != nullptr) return;
+  thread_stop = false;
+  reprogrammed = false;
+  SetInterruptLock(&interrupt_mutex);
+  SetTickSource(&thread_source);
+  tick_thread = new std::thread(TickLoop);
+}
+
+void StopTickThread() {
+  JoinTickThread();
+  if (CurrentTickSource() == &thread_source) SetTickSource(nullptr);
+}

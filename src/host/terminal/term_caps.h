@@ -1,0 +1,29 @@
+// What the terminal can do and what we tell it: its colours and blinking, whether it can place the
+// cursor, and the mode switches of the terminals that lay Hebrew out themselves.
+#pragma once
+
+#include <string>
+
+#include "host/terminal/term_output.h"
+
+// What the environment says of the terminal, read before it is taken.
+struct TermModes {
+  bool konsole = false;       // Konsole: its own switch for laying text out
+  bool mlterm = false;        // mlterm: likewise
+  bool cursor_shapes = true;  // the cursor's shape may be set (not on the Linux console)
+};
+TermModes DetectTermModes();
+
+inline constexpr const char* kBlockCursor = "\x1b[2 q";
+inline constexpr const char* kDefaultCursor = "\x1b[0 q";
+
+// Read once the screen has started (newterm). A terminal that cannot place the cursor (dumb, a
+// printer) would show the screens as one garbled line.
+bool CanPlaceCursor();
+// Starts the colours when there are any.
+TermCaps ReadTermCaps();
+// The terminal lays out nothing itself while the game holds it, and does again once given back.
+std::string BidiOffBytes(const TermModes& modes);
+std::string BidiOnBytes(const TermModes& modes);
+// What a crash writes on its way out.
+std::string CrashRestoreBytes(const TermModes& modes);

@@ -1,0 +1,160 @@
+#include "host/terminal/term_console.h"
+
+#include <curses.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+#include "host/terminal/term_signals.h"
+#include "platform/exit_chain.h"
+
+namespace {
+
+// No real terminal is larger; beyond this the screen is laid out as if it were this size, so
+// that a terminal claiming 10000x10000 cannot make ncurses take gigabytes for its windows.
+constexpr int kMaxColumns = 2000;
+constexpr int kMaxRows = 1000;
+
+void WriteAll(const std::string& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
+    if (n <= 0) return;  // the terminal is gone; nothing more to tell it
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+TerminalConsole console;
+
+}  // namespace
+
+long long TermNowMs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
+}
+
+TerminalConsole& Terminal() {
+  return console;
+}
+
+bool TerminalConsole::Take() {
+  have_modes_ = tcgetattr(STDIN_FILENO, &original_modes_) == 0;
+  modes_ = DetectTermModes();
+  set_escdelay(kEscDelayMs);
+  // A terminal larger than any real one starts at the largest size we lay out.
+  winsize size{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 &&
+      (size.ws_col > kMaxColumns || size.ws_row > kMaxRows)) {
+    setenv("COLUMNS", std::to_string(std::min<int>(size.ws_col, kMaxColumns)).c_str(), 1);
+    setenv("LINES", std::to_string(std::min<int>(size.ws_row, kMaxRows)).c_str(), 1);
+  }
+  // newterm, unlike initscr, gives an unknown terminal type back to us instead of ending the game.
+  SCREEN* screen = newterm(nullptr, stdout, stdin);
+  if (screen == nullptr) return false;
+  // A terminal that cannot place the cursor (dumb, a printer) would show the screens as one
+  // garbled line: it is refused as an unknown one is.
+  if (!CanPlaceCursor()) {
+    endwin();
+    delscreen(screen);
+    if (have_modes_) tcsetattr(STDIN_FILENO, TCSADRAIN, &original_modes_);
+    no_cursor_address_ = true;
+    return false;
+  }
+  taken_ = true;
+  raw();
+  noecho();
+  nonl();
+  keypad(stdscr, TRUE);
+  typeahead(-1);  // an update is never put off for keys already typed: they wait their turn
+  intrflush(stdscr, FALSE);
+  meta(stdscr, TRUE);
+  set_escdelay(kEscDelayMs);
+  DefineTermKeys();
+  caps_ = ReadTermCaps();
+  pair_ready_.assign(static_cast<std::size_t>(std::max(caps_.colour_pairs, 1)), false);
+  if (have_modes_) SetCrashRestore(CrashRestoreBytes(modes_), original_modes_);
+  Enter();
+  return true;
+}
+
+// Everything that must be said again whenever the terminal is ours again (at start, after a stop).
+void TerminalConsole::Enter() {
+  // The alternate screen is entered by now (ncurses sends it when the screen starts or resumes):
+  // the terminal must lay out nothing itself, so every switch goes before the first clear.
+  putp(BidiOffBytes(modes_).c_str());
+  fflush(stdout);
+  SetTerminalTaken(have_modes_);
+  cursor_state_ = -1;
+  Draw(true);
+}
+
+void TerminalConsole::GiveBack() {
+  if (!taken_) return;
+  taken_ = false;
+  SetTerminalTaken(false);
+  if (!hung_up_) {
+    if (modes_.cursor_shapes) {
+      putp(kDefaultCursor);
+      fflush(stdout);
+    }
+    curs_set(1);
+  }
+  endwin();
+  if (!hung_up_) {
+    WriteAll(BidiOnBytes(modes_));
+  }
+  if (have_modes_ && !hung_up_) tcsetattr(STDIN_FILENO, TCSADRAIN, &original_modes_);
+}
+
+void TerminalConsole::HungUp() {
+  hung_up_ = true;
+  if (end_code_ == 0) end_code_ = 128 + SIGHUP;
+  if (running_) Halt(128 + SIGHUP);
+}
+
+void TerminalConsole::CheckSignals() {
+  // Outside the program (its last screen is being shown) there is nothing left to end.
+  if (!running_) return;
+  if (const int signal_number = TakeEndSignal(); signal_number != 0) {
+    end_code_ = 128 + signal_number;
+    Halt(end_code_);
+  }
+  if (!taken_) return;
+  if (TakeStopRequest()) Suspend();
+  if (TakeContinued()) {
+    // Stopped by someone else (SIGSTOP cannot be caught): the shell may have changed the modes.
+    reset_prog_mode();
+    Enter();
+  }
+  if (TakeResize()) Resize();
+}
+
+void TerminalConsole::Suspend() {
+  GiveBack();
+  // SIGSTOP, not SIGTSTP: it also stops a game whose process group the shell has left.
+  kill(getpid(), SIGSTOP);
+  // Continued: the terminal is ours again, drawn afresh.
+  TakeContinued();
+  taken_ = true;
+  reset_prog_mode();
+  refresh();
+  Enter();
+}
+
+void TerminalConsole::Resize() {
+  winsize size{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+    resizeterm(std::min<int>(size.ws_row, kMaxRows), std::min<int>(size.ws_col, kMaxColumns));
+  }
+  Draw(true);
+}
+
+void TerminalConsole::Beep() {
+  if (taken_) beep();
+}

@@ -1,0 +1,98 @@
+// The terminal console: the cells drawn in a real terminal through ncursesw, the keys read from it,
+// waits that cost no CPU, and the signals acted on while the game holds it. Taking and giving
+// back the terminal, its signals and resizes are in term_console.cpp; the waits in term_input.cpp;
+// the drawing in term_draw.cpp; what the terminal can do in term_caps.cpp; the keys in
+// term_keys.cpp and term_key_tables.cpp.
+#pragma once
+
+#include <termios.h>
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "host/terminal/term_caps.h"
+#include "host/terminal/term_keys.h"
+#include "host/terminal/term_output.h"
+#include "platform/console_backend.h"
+#include "platform/crt.h"
+
+// How long after an Esc the next byte may come and still belong to the same key sequence.
+inline constexpr int kEscDelayMs = 25;
+// Each half of a blink period when we blink the cells ourselves.
+inline constexpr long long kBlinkHalfMs = 250;
+
+// Monotonic milliseconds.
+long long TermNowMs();
+
+class TerminalConsole : public ConsoleBackend {
+ public:
+  bool Take();
+  void GiveBack();
+  int EndCode() const { return end_code_; }
+  // Take refused the terminal because it cannot place the cursor, not because TERM is unknown.
+  bool NoCursorAddress() const { return no_cursor_address_; }
+  // True while the program runs: only then may a signal or a closed terminal halt it.
+  void SetRunning(bool running) { running_ = running; }
+
+  void Present(const ScreenView& view) override;
+  void WaitForKeys(std::deque<PcKey>& keys, int timeout_ms) override;
+  void Sleep(int milliseconds) override;
+  void Beep() override;
+
+ private:
+  void Enter();
+  void Draw(bool full);
+  void DrawTooSmall(int columns, int rows);
+  void DrawCell(int y, int x, const TermCell& cell);
+  void PlaceCursor(const Placement& placement);
+  short Pair(const TermCell& cell);
+  void CheckSignals();
+  void Suspend();
+  void Resize();
+  void HungUp();
+  bool DrainInput(std::deque<PcKey>& keys);
+  // Waits for the signal pipe (and input when with_input) up to ms; false when the terminal hung
+  // up.
+  void WaitFor(int ms, bool with_input, bool& input_ready);
+  bool SoftBlinkActive() const { return !caps_.blink_reliable && blinking_; }
+  bool BlinkOff() const;
+  int UntilBlinkChange() const;
+
+  bool taken_ = false;
+  bool hung_up_ = false;
+  bool no_cursor_address_ = false;
+  bool running_ = false;
+  int end_code_ = 0;
+  termios original_modes_{};
+  bool have_modes_ = false;
+  TermModes modes_;
+  TermCaps caps_;
+  std::vector<bool> pair_ready_;
+  TermKeyDecoder decoder_;
+  int empty_reads_ = 0;
+
+  // The last cells presented, so that a resize, a blink or a return from a stop can redraw.
+  std::array<std::uint8_t, kScreenMemoryBytes> cells_{};
+  ScreenView view_{cells_.data(), 80, 25, 1, 1, true};
+  bool have_view_ = false;
+  bool blinking_ = false;
+  bool last_blink_off_ = false;
+
+  // What the terminal shows now.
+  TermFrame shown_{};
+  // The screen's bytes and width as last drawn, so that a drawing renders only what changed.
+  std::array<std::uint8_t, kScreenMemoryBytes> shown_cells_{};
+  int shown_view_columns_ = 0;
+  bool shown_valid_ = false;
+  Placement shown_placement_;
+  bool too_small_ = false;
+  int shown_columns_ = 0, shown_rows_ = 0;
+  int cursor_state_ = -1;  // -1 unknown, 0 hidden, 1 block
+  int cursor_y_ = -1, cursor_x_ = -1;
+};
+
+// The one terminal console of the program.
+TerminalConsole& Terminal();

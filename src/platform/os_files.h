@@ -1,0 +1,20 @@
+// The operating system under the DOS files and the environment block: the few calls the stand-ins
+// need, filled in by the host (POSIX calls, which the browser's runtime offers too). Paths are the
+// host's; results are errno values, 0 for success.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+// Creates a folder.
+int OsMakeDirectory(const std::string& path);
+// Opens a plain file and nothing else: a folder, a named pipe or a device in the place of a game
+// file gives EACCES. The open does not wait, so a pipe nobody writes to cannot hold the game.
+// access is 0 read-only, 1 write-only, 2 read-write; a file whose write bits are all cleared is
+// refused for writing with EACCES, even to the superuser. Sets handle on success.
+int OsOpenPlainFile(const std::string& path, int access, int& handle);
+// Reads up to count bytes, retrying interrupted reads; got is 0 at the end of the file.
+int OsRead(int handle, void* buffer, std::size_t count, std::size_t& got);
+int OsClose(int handle);
+// The process's own environment, "NAME=value" strings ending at nullptr.
+const char* const* OsEnvironmentBlock();

@@ -1,0 +1,51 @@
+// The seams through which a host makes the timer's ticks happen. At load, and after
+// UseManualTimer, ticks come from the manual clock of pc_timer.h, on the thread that moves it on
+// (the tests, headless runs). A host that lets real time pass installs a tick source of its own: a
+// thread on Linux, a page's timer or audio callback in a browser.
+#pragma once
+
+#include <cstdint>
+
+class TickSource {
+ public:
+  virtual ~TickSource() = default;
+  // Called by ProgramTimerChannel0 after the divisor changed, on the caller's thread (the tick's
+  // own too, while its handler runs): the next tick is due one full period of the new rate later.
+  virtual void Reprogrammed() = 0;
+  // Called by WaitForTimerTick: returns after about one tick of real time.
+  virtual void WaitForTick() = 0;
+  // Called by UseManualTimer before the manual clock takes over: no tick may run once it returns.
+  virtual void Stop() = 0;
+};
+
+// Installs a source (not owned); nullptr goes back to the manual clock. While a source is
+// installed the manual clock runs no ticks, and AudioTimerStep runs them from an audio callback.
+void SetTickSource(TickSource* source);
+TickSource* CurrentTickSource();
+
+// Called by a source when a tick is due: the handler in the timer vector, with interrupts
+// disabled.
+void RunTimerTick();
+// True on the thread of a tick while its handler runs.
+bool InTimerTick();
+// The timer clock's cycles (kTimerClockHz a second) from one tick to the next at the divisor in
+// use.
+std::int64_t TimerPeriodCycles();
+// True while an audio callback has asked AudioTimerStep for samples within the last
+// kAudioClockLeadMs: the sound's own clock then leads the ticks, and a source's own ticks stand by.
+// A sound that stops calling hands the ticks back to the source after this long.
+inline constexpr long long kAudioClockLeadMs = 200;
+bool AudioClockLeads();
+
+// "Interrupts disabled": what a tick holds while its handler runs, and what the main program takes
+// around its changes of the state that the handler shares. A host whose ticks run on a thread of
+// their own installs a real lock before its first tick and keeps it for the rest of the process;
+// without one, nothing is locked, since every tick then runs on the game's own thread.
+class InterruptLock {
+ public:
+  virtual ~InterruptLock() = default;
+  virtual void Lock() = 0;
+  virtual void Unlock() = 0;
+};
+// Not owned; must outlive every tick and every DisableInterrupts.
+void SetInterruptLock(InterruptLock* lock);
