@@ -68,13 +68,6 @@ void DrawCompletionEntry(const ListTable& list, int entry, int row, bool highlig
   WriteAt((81 - static_cast<int>(text.size())) / 2, row, text);
 }
 
-int FirstEnabled(const NumberSet& disabled, int count) {
-  for (int k = 1; k <= count; ++k) {
-    if (!disabled.Contains(k)) return k;
-  }
-  return 0;
-}
-
 // The window of a long list follows the selection; up and down marks show that more entries lie
 // beyond it.
 class ListView {

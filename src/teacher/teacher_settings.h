@@ -2,6 +2,7 @@
 // and is read straight into it.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "state/game_state.h"
@@ -26,6 +27,9 @@ inline NumberSet& DisabledTopics = TeacherSettings.topics_and_passages[0];
 inline NumberSet (&DisabledPassages)[kMaxTopics + 1] = TeacherSettings.topics_and_passages;
 inline NumberSet& DisabledCompletions = TeacherSettings.completions;
 inline NumberSet& DisabledGuesses = TeacherSettings.guesses;
+
+// The smallest number from 1 to last that the set does not disable, or 0 when it disables them all.
+std::int16_t FirstEnabled(const NumberSet& disabled, int last);
 
 // Whether the file can be opened in FileOpenMode.
 bool TeacherFileExists(std::string_view path);
