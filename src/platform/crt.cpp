@@ -229,7 +229,7 @@ void DelayMs(int milliseconds) {
 
 void ToneOn(int hertz) {
   if (hertz <= 18) return;
-  ProgramSpeakerChannel(static_cast<std::uint16_t>(kPitClockHz / hertz));
+  ProgramSpeakerChannel(static_cast<std::uint16_t>(kTimerClockHz / hertz));
   SetSpeakerGate(true);
 }
 

@@ -93,7 +93,7 @@ TEST(SquareWaveVoice, HighTonesDoNotAliasIntoLowWhistles) {
                        Case{302, 48000 - 7 * 3951.0}}) {
     SquareWaveVoice voice;
     const std::vector<std::int16_t> samples = Render(voice, {c.divisor, true}, 48000);
-    const double fundamental = static_cast<double>(kPitClockHz) / c.divisor;
+    const double fundamental = static_cast<double>(kTimerClockHz) / c.divisor;
     EXPECT_GT(Strength(samples, fundamental), 0.2) << c.divisor;
     EXPECT_LT(Strength(samples, std::abs(c.alias_hz)), 0.001) << c.divisor;
   }

@@ -43,7 +43,7 @@ class SpeakerLog : public SpeakerSink {
 };
 
 std::uint16_t Divisor(int hertz) {
-  return static_cast<std::uint16_t>(kPitClockHz / hertz);
+  return static_cast<std::uint16_t>(kTimerClockHz / hertz);
 }
 
 class PlayLoopTest : public PlayTest {
