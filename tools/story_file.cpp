@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "platform/cp862.h"
+#include "platform/utf8.h"
 #include "puzzle/board.h"
 #include "state/game_state.h"
 #include "stories/passage.h"
@@ -351,35 +352,6 @@ class Checker {
   int nonblank_ = 0;
 };
 
-// One UTF-8 code point from the front of s, or nullopt when the bytes are not UTF-8.
-std::optional<char32_t> TakeCodePoint(std::string_view& s) {
-  const auto b0 = U8(s[0]);
-  std::size_t length = 0;
-  char32_t cp = 0;
-  if (b0 < 0x80) {
-    length = 1;
-    cp = b0;
-  } else if ((b0 & 0xE0) == 0xC0) {
-    length = 2;
-    cp = b0 & 0x1FU;
-  } else if ((b0 & 0xF0) == 0xE0) {
-    length = 3;
-    cp = b0 & 0x0FU;
-  } else if ((b0 & 0xF8) == 0xF0) {
-    length = 4;
-    cp = b0 & 0x07U;
-  } else {
-    return std::nullopt;
-  }
-  if (s.size() < length) return std::nullopt;
-  for (std::size_t i = 1; i < length; ++i) {
-    if ((U8(s[i]) & 0xC0) != 0x80) return std::nullopt;
-    cp = (cp << 6) | (U8(s[i]) & 0x3FU);
-  }
-  s.remove_prefix(length);
-  return cp;
-}
-
 std::string CodePointName(char32_t cp) {
   char buffer[16];
   std::snprintf(buffer, sizeof buffer, "U+%04X", static_cast<unsigned>(cp));
@@ -396,7 +368,7 @@ std::string CodePointName(char32_t cp) {
 std::optional<std::string> ToCp862(std::string_view utf8, std::string& why) {
   std::string out;
   while (!utf8.empty()) {
-    const auto cp = TakeCodePoint(utf8);
+    const auto cp = TakeUtf8CodePoint(utf8);
     if (!cp) {
       why = "the line is not valid UTF-8";
       return std::nullopt;
