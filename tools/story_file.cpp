@@ -20,16 +20,13 @@
 
 namespace {
 
-constexpr char kHeaderMark = '\xFE';
+// The game's own marks and limits: what the game stores and shows is what the check holds to.
+constexpr char kHeaderMark = static_cast<char>(HeaderMark);
 constexpr char kCtrlZ = '\x1A';
-constexpr std::size_t kStoredLineMax = 255;
-constexpr std::size_t kScreenWidth = 40;
-constexpr std::size_t kLineMax = 60;
-constexpr std::size_t kTitleMax = 40;
-constexpr int kMaxTopics = 20;
-constexpr int kMaxPassages = 20;
-constexpr int kMaxPassageLines = 10;
-constexpr int kMaxStoryLines = 1500;
+constexpr std::size_t kStoredLineMax = Text::kMax;
+constexpr std::size_t kScreenWidth = 40;  // the play screen's columns
+constexpr std::size_t kLineMax = LineText::kMax;
+constexpr std::size_t kTitleMax = TitleText::kMax;
 // Between a topic's title and its passage count stand six characters that the game skips.
 constexpr std::string_view kSkippedSix = "      ";
 
@@ -45,12 +42,6 @@ bool IsPassageLine(std::string_view line) {
 }
 bool IsTopicLine(std::string_view line) {
   return IsHeader(line) && line[1] != 'P';
-}
-
-std::string_view TrimBlanks(std::string_view s) {
-  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return s;
 }
 
 // A stored display text as a reader sees it: UTF-8 in reading order.
@@ -190,9 +181,9 @@ class Checker {
 
   void CheckBytes(const StoredLine& line) {
     if (line.length > kStoredLineMax)
-      Fault(line.number,
-            "a line of " + std::to_string(line.length) +
-                " characters: the game keeps only the first 255: " + QuotedLine(line.bytes));
+      Fault(line.number, "a line of " + std::to_string(line.length) +
+                             " characters: the game keeps only the first " +
+                             std::to_string(kStoredLineMax) + ": " + QuotedLine(line.bytes));
     bool hidden_mark = false, control = false;
     for (char c : line.bytes) {
       if (U8(c) == 0x16 && !hidden_mark) {
@@ -232,8 +223,9 @@ class Checker {
     const TopicHeader header = SplitTopicHeader(line.bytes);
     topic_title_ = header.title;
     if (topic_ == kMaxTopics + 1)
-      Fault(line.number,
-            "more than 20 topics: the game has room for only 20, not for " + TopicName());
+      Fault(line.number, "more than " + std::to_string(kMaxTopics) +
+                             " topics: the game has room for only " + std::to_string(kMaxTopics) +
+                             ", not for " + TopicName());
     if (!header.has_mark) {
       Fault(line.number,
             "a topic header without a second header mark after its title: the "
@@ -243,7 +235,8 @@ class Checker {
       Fault(line.number, "a topic without a title");
     } else if (header.title.size() > kTitleMax) {
       Fault(line.number, "a topic title of " + std::to_string(header.title.size()) +
-                             " characters: the game keeps only 40: " + QuotedLine(header.title));
+                             " characters: the game keeps only " + std::to_string(kTitleMax) +
+                             ": " + QuotedLine(header.title));
     }
     declared_ = ReadWholeNumber(header.count_field);
     count_readable_ = !UnreadableCount(header.count_field);
@@ -252,7 +245,8 @@ class Checker {
                              TopicName() + " is not a whole number, so the game reads 0");
     } else if (declared_ > kMaxPassages || declared_ < 0) {
       Fault(line.number, TopicName() + " has a passage count of " + std::to_string(declared_) +
-                             ": a topic has room for 0 to 20 passages");
+                             ": a topic has room for 0 to " + std::to_string(kMaxPassages) +
+                             " passages");
     }
   }
 
@@ -264,7 +258,7 @@ class Checker {
                              std::to_string(passages_in_topic_) + " follow");
     if (passages_in_topic_ == 0)
       Fault(topic_line_, TopicName() + " has no passages" +
-                             (topic_line_ == std::min(report_.file_lines, kMaxStoryLines)
+                             (topic_line_ == std::min(report_.file_lines, MaxStoryLines)
                                   ? ": the game stops with ERROR! when a pupil picks it"
                                   : ": a pupil who picks it cannot start a game"));
   }
@@ -286,11 +280,12 @@ class Checker {
     }
     ++passages_in_topic_;
     if (passages_in_topic_ == kMaxPassages + 1)
-      Fault(line.number,
-            TopicName() + " has more than 20 passages: " + PassageName() + " is one too many");
+      Fault(line.number, TopicName() + " has more than " + std::to_string(kMaxPassages) +
+                             " passages: " + PassageName() + " is one too many");
     if (title && title->size() > kTitleMax)
       Fault(line.number, "a passage title of " + std::to_string(title->size()) +
-                             " characters: the game keeps only 40: " + QuotedLine(*title));
+                             " characters: the game keeps only " + std::to_string(kTitleMax) +
+                             ": " + QuotedLine(*title));
   }
 
   void TextLine(const StoredLine& line) {
@@ -300,16 +295,19 @@ class Checker {
     ++nonblank_;
     ++report_.text_lines;
     if (nonblank_ == 1) passage_opening_ = std::string(text);
-    if (nonblank_ == kMaxPassageLines + 1)
-      Fault(line.number, PassageName() + " has more than 10 lines: the game loads only 10, not " +
-                             QuotedLine(text));
+    if (nonblank_ == MaxPassageLines + 1)
+      Fault(line.number, PassageName() + " has more than " + std::to_string(MaxPassageLines) +
+                             " lines: the game loads only " + std::to_string(MaxPassageLines) +
+                             ", not " + QuotedLine(text));
     if (text.size() > kLineMax) {
-      Fault(line.number,
-            "a line of " + std::to_string(text.size()) +
-                " characters: the game keeps 60 and the play screen shows 40: " + QuotedLine(text));
+      Fault(line.number, "a line of " + std::to_string(text.size()) +
+                             " characters: the game keeps " + std::to_string(kLineMax) +
+                             " and the play screen shows " + std::to_string(kScreenWidth) + ": " +
+                             QuotedLine(text));
     } else if (text.size() > kScreenWidth) {
       Fault(line.number, "a line of " + std::to_string(text.size()) +
-                             " characters: the play screen shows only 40: " + QuotedLine(text));
+                             " characters: the play screen shows only " +
+                             std::to_string(kScreenWidth) + ": " + QuotedLine(text));
     }
   }
 
@@ -401,7 +399,7 @@ std::string TopicHeaderBytes(std::string_view stored_title, std::size_t count) {
 }
 
 std::string PassageHeaderBytes(std::optional<std::string_view> stored_title) {
-  std::string line = "\xFEP";
+  std::string line{kHeaderMark, 'P'};
   if (stored_title) line += kHeaderMark + std::string(*stored_title);
   return line;
 }
@@ -463,9 +461,11 @@ CheckReport CheckStoryLines(const std::vector<StoredLine>& lines) {
   report.file_lines = static_cast<int>(lines.size());
   Checker checker(report);
   for (const auto& line : lines) {
-    if (line.number == kMaxStoryLines + 1)
+    if (line.number == MaxStoryLines + 1)
       report.faults.push_back(
-          {line.number, "more than 1500 lines: the game stores only the first 1500" +
+          {line.number, "more than " + std::to_string(MaxStoryLines) +
+                            " lines: the game stores only the first " +
+                            std::to_string(MaxStoryLines) +
                             (line.bytes.empty() ? "" : ", not " + QuotedLine(line.bytes))});
     checker.Line(line);
   }
@@ -627,7 +627,7 @@ std::string DumpStoryFile(const std::vector<StoredLine>& lines) {
     } else if (IsPassageLine(line)) {
       const auto title = PassageHeaderTitle(line);
       if (!title) {
-        source = line == "\xFEP" ? "@passage" : "";
+        source = line == PassageHeaderBytes(std::nullopt) ? "@passage" : "";
       } else {
         const std::string reading = Reading(*title);
         // A title that holds the header mark cannot be written after @passage.
