@@ -52,7 +52,8 @@ void DelayMs(int milliseconds);
 // Speaker tone of 1193180 / (1193180 div hertz) Hz; 18 Hz or less is ignored.
 void ToneOn(int hertz);
 void ToneOff();
-// Ctrl-Break ending the program; switched off at start-up (the keys arrive as code 3 then).
+// Only records the switch of Ctrl-Break ending the program; nothing reads it. The game switches it
+// off at start-up, and either way Ctrl-C and Ctrl-Break arrive as the key 3.
 void SetBreakCheck(bool on);
 
 // Read-only views for the game and the tests.
