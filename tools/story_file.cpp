@@ -186,12 +186,12 @@ class Checker {
                              std::to_string(kStoredLineMax) + ": " + QuotedLine(line.bytes));
     bool hidden_mark = false, control = false;
     for (char c : line.bytes) {
-      if (U8(c) == 0x16 && !hidden_mark) {
+      if (U8(c) == HiddenMark && !hidden_mark) {
         hidden_mark = true;
         Fault(line.number,
               "the byte 0x16 (\u25AC) looks like a hidden letter that no key can fill: " +
                   QuotedLine(line.bytes));
-      } else if ((U8(c) < 0x20 || U8(c) == 0x7F) && U8(c) != 0x16 && !control) {
+      } else if ((U8(c) < 0x20 || U8(c) == 0x7F) && U8(c) != HiddenMark && !control) {
         control = true;
         Fault(line.number, "the control byte " + Hex(U8(c)) +
                                " cannot be shown on the screen: " + QuotedLine(line.bytes));
