@@ -3,6 +3,7 @@
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
+DEB_BUILD  ?= build-deb
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX     ?= /usr/local
 CMAKE_FLAGS ?=
@@ -10,7 +11,8 @@ CMAKE_FLAGS ?=
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS = story number teacher music keys
 
-.PHONY: all build deps play test test-fast test-asan fuzz fuzz-build fuzz-short bench install clean
+.PHONY: all build deps play test test-fast test-asan test-package fuzz fuzz-build fuzz-short bench install \
+  deb clean
 
 all: build
 
@@ -69,6 +71,7 @@ fuzz-short:
 
 test: deps
 	$(MAKE) test-fast
+	$(MAKE) test-package
 	$(MAKE) test-asan
 	$(MAKE) fuzz-short
 
@@ -82,8 +85,28 @@ bench: $(BUILD)/CMakeCache.txt
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
+# The Debian package, from a build of its own with the prefix /usr (Debian's paths for games) and
+# Debian's hardening flags, all of them: $(DEB_BUILD)/zimrona_VERSION-REVISION_ARCH.deb.
+DEB_FLAGS = DEB_BUILD_MAINT_OPTIONS=hardening=+all \
+  CFLAGS="$$(dpkg-buildflags --get CFLAGS) $$(dpkg-buildflags --get CPPFLAGS)" \
+  CXXFLAGS="$$(dpkg-buildflags --get CXXFLAGS) $$(dpkg-buildflags --get CPPFLAGS)" \
+  LDFLAGS="$$(dpkg-buildflags --get LDFLAGS)"
+$(DEB_BUILD)/CMakeCache.txt:
+	$(DEB_FLAGS) cmake -S . -B $(DEB_BUILD) -DCMAKE_BUILD_TYPE=None -DCMAKE_INSTALL_PREFIX=/usr \
+	  -DZIMRONA_TESTS=OFF -DZIMRONA_BENCH=OFF -DZIMRONA_WERROR=ON $(CMAKE_FLAGS)
+
+deb: $(DEB_BUILD)/CMakeCache.txt
+	cmake --build $(DEB_BUILD) -j $(JOBS)
+	rm -f $(DEB_BUILD)/zimrona_*.deb
+	cd $(DEB_BUILD) && cpack -G DEB
+	@ls $(DEB_BUILD)/zimrona_*.deb
+
+# The package as Debian's tools see it, unpacked in a scratch folder and played there.
+test-package: deb build
+	sh tests/package/check_package.sh $(DEB_BUILD) $(BUILD)
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(DEB_BUILD)
 
 # A long soak under the sanitizers: SOAK_GAMES whole games on random keys, a fresh seed each run
 # unless SOAK_SEED is given (the seed is printed, so a failing game can be replayed).

@@ -5,7 +5,8 @@
 set -eu
 
 PACKAGES="cmake g++ make pkg-config libncurses-dev libsdl2-dev libgtest-dev libgmock-dev \
-libbenchmark-dev libvterm-dev clang libclang-rt-14-dev libhunspell-dev hunspell-he"
+libbenchmark-dev libvterm-dev clang libclang-rt-14-dev libhunspell-dev hunspell-he \
+dpkg-dev lintian desktop-file-utils appstream man-db librsvg2-bin"
 
 missing=""
 for p in $PACKAGES; do

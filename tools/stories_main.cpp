@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "command_line.h"
 #include "spelling.h"
 #include "story_file.h"
 
@@ -15,10 +16,30 @@ namespace {
 constexpr int kExitFaults = 1;  // the file has faults
 constexpr int kExitUsage = 2;  // wrong arguments, or a file that cannot be read or is no story file
 
-void Usage() {
-  std::cerr << "usage: zimrona-stories build SOURCE -o STORIES.DAT\n"
-               "       zimrona-stories check [STORIES.DAT] [--words SOURCE]\n"
-               "       zimrona-stories dump [STORIES.DAT] [-o SOURCE]\n";
+void Usage(std::ostream& out = std::cerr) {
+  out << "usage: zimrona-stories build SOURCE -o STORIES.DAT\n"
+         "       zimrona-stories check [STORIES.DAT] [--words SOURCE]\n"
+         "       zimrona-stories dump [STORIES.DAT] [-o SOURCE]\n"
+         "       zimrona-stories --help | --version\n";
+}
+
+// --help: the usage and what each command does.
+void Help() {
+  Usage(std::cout);
+  std::cout
+      << "\n"
+         "Builds Zimrona's story file from a teacher's source text, checks a story file and\n"
+         "dumps one back to its source.\n"
+         "\n"
+         "  build   turn SOURCE (UTF-8 text in reading order) into STORIES.DAT; refuses to\n"
+         "          write a file with faults and names each one with its line; unknown Hebrew\n"
+         "          words are named as warnings (Hunspell's Hebrew dictionary)\n"
+         "  check   name every fault of a story file (default stories.dat); --words takes the\n"
+         "          @words lines of its SOURCE for the spelling check\n"
+         "  dump    write a story file back as source, on standard output or to SOURCE\n"
+         "\n"
+         "Exit status: 0 fine, 1 the file has faults, 2 wrong arguments or an unusable\n"
+         "file. See zimrona-stories(1).\n";
 }
 
 bool WriteFile(const std::string& path, const std::string& contents) {
@@ -167,15 +188,37 @@ int Dump(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
+  const std::vector<std::string> all(argv + 1, argv + argc);
+  const std::string_view command = all.empty() ? std::string_view() : all[0];
+  const bool known = command == "build" || command == "check" || command == "dump";
+  const CommandLineScan scan = !known               ? ScanCommandLine(all, {})
+                               : command == "check" ? ScanCommandLine(all, {"--words"})
+                                                    : ScanCommandLine(all, {"-o"});
+  switch (scan.ask) {
+    case CommandLineAsk::kHelp:
+      Help();
+      return 0;
+    case CommandLineAsk::kVersion:
+      std::cout << "zimrona-stories (Zimrona) " ZIMRONA_VERSION "\n";
+      return 0;
+    case CommandLineAsk::kUnknownOption:
+      std::cerr << "zimrona-stories: unknown option '" << scan.option << "'\n";
+      Usage();
+      return kExitUsage;
+    case CommandLineAsk::kRun:
+      break;
+  }
+  if (all.empty()) {
     Usage();
     return kExitUsage;
   }
-  const std::string_view command = argv[1];
-  const std::vector<std::string> args(argv + 2, argv + argc);
+  if (!known) {
+    std::cerr << "zimrona-stories: unknown command '" << command << "'\n";
+    Usage();
+    return kExitUsage;
+  }
+  const std::vector<std::string> args(all.begin() + 1, all.end());
   if (command == "build") return Build(args);
   if (command == "check") return Check(args);
-  if (command == "dump") return Dump(args);
-  Usage();
-  return kExitUsage;
+  return Dump(args);
 }

@@ -13,6 +13,7 @@
 #include <system_error>
 #include <vector>
 
+#include "command_line.h"
 #include "story_file.h"
 #include "teacher_file.h"
 
@@ -22,10 +23,27 @@ namespace fs = std::filesystem;
 
 constexpr int kExitUsage = 2;
 
-void Usage() {
-  std::cerr << "usage: zimrona-teacher set [TEACHER.DEF] (--disable|--enable) WHAT ...\n"
-               "       zimrona-teacher show [TEACHER.DEF] [--stories STORIES.DAT]\n"
-               "WHAT is topic:T, passage:T/P, completion:C or guesses:G\n";
+void Usage(std::ostream& out = std::cerr) {
+  out << "usage: zimrona-teacher set [TEACHER.DEF] (--disable|--enable) WHAT ...\n"
+         "       zimrona-teacher show [TEACHER.DEF] [--stories STORIES.DAT]\n"
+         "       zimrona-teacher --help | --version\n"
+         "WHAT is topic:T, passage:T/P, completion:C or guesses:G\n";
+}
+
+// --help: the usage and what each command does.
+void Help() {
+  Usage(std::cout);
+  std::cout << "\n"
+               "Writes and shows teacher.def, the file of choices that Zimrona's pupils cannot\n"
+               "make: topics, passages, completion types (1-9) and guess counts (1-5).\n"
+               "\n"
+               "  set    change only the choices named (the file is made when absent; nothing is\n"
+               "         written when a value is out of range)\n"
+               "  show   list what is disabled, with the titles when --stories names the story\n"
+               "         file, and say whether a pupil can still start a game\n"
+               "\n"
+               "Exit status: 0 fine, 1 a teacher file too short for the game, 2 wrong arguments\n"
+               "or a file that cannot be read or written. See zimrona-teacher(1).\n";
 }
 
 // Who may write the file: the game opens it for reading and writing outside network mode, so
@@ -194,14 +212,33 @@ int Show(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
+  const std::vector<std::string> all(argv + 1, argv + argc);
+  const std::string_view command = all.empty() ? std::string_view() : all[0];
+  const CommandLineScan scan = command == "set"    ? ScanCommandLine(all, {"--disable", "--enable"})
+                               : command == "show" ? ScanCommandLine(all, {"--stories"})
+                                                   : ScanCommandLine(all, {});
+  switch (scan.ask) {
+    case CommandLineAsk::kHelp:
+      Help();
+      return 0;
+    case CommandLineAsk::kVersion:
+      std::cout << "zimrona-teacher (Zimrona) " ZIMRONA_VERSION "\n";
+      return 0;
+    case CommandLineAsk::kUnknownOption:
+      std::cerr << "zimrona-teacher: unknown option '" << scan.option << "'\n";
+      Usage();
+      return kExitUsage;
+    case CommandLineAsk::kRun:
+      break;
+  }
+  if (all.empty()) {
     Usage();
     return kExitUsage;
   }
-  const std::string_view command = argv[1];
-  const std::vector<std::string> args(argv + 2, argv + argc);
+  const std::vector<std::string> args(all.begin() + 1, all.end());
   if (command == "set") return Set(args);
   if (command == "show") return Show(args);
+  std::cerr << "zimrona-teacher: unknown command '" << command << "'\n";
   Usage();
   return kExitUsage;
 }

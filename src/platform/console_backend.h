@@ -21,6 +21,31 @@ struct PcKey {
   std::uint8_t scan = 0;  // only when ch is 0
 };
 
+// The scan codes of the extended keys that come after a 0, as the old keyboard gave them.
+inline constexpr std::uint8_t kScanF1 = 0x3B;
+inline constexpr std::uint8_t kScanF2 = 0x3C;
+inline constexpr std::uint8_t kScanF3 = 0x3D;
+inline constexpr std::uint8_t kScanF4 = 0x3E;
+inline constexpr std::uint8_t kScanF5 = 0x3F;
+inline constexpr std::uint8_t kScanF6 = 0x40;
+inline constexpr std::uint8_t kScanF7 = 0x41;
+inline constexpr std::uint8_t kScanF8 = 0x42;
+inline constexpr std::uint8_t kScanF9 = 0x43;
+inline constexpr std::uint8_t kScanF10 = 0x44;
+inline constexpr std::uint8_t kScanHome = 0x47;
+inline constexpr std::uint8_t kScanUp = 0x48;
+inline constexpr std::uint8_t kScanPageUp = 0x49;
+inline constexpr std::uint8_t kScanLeft = 0x4B;
+inline constexpr std::uint8_t kScanKeypad5 = 0x4C;  // the middle of the keypad, without Num Lock
+inline constexpr std::uint8_t kScanRight = 0x4D;
+inline constexpr std::uint8_t kScanEnd = 0x4F;
+inline constexpr std::uint8_t kScanDown = 0x50;
+inline constexpr std::uint8_t kScanPageDown = 0x51;
+inline constexpr std::uint8_t kScanInsert = 0x52;
+inline constexpr std::uint8_t kScanDelete = 0x53;
+inline constexpr std::uint8_t kScanF11 = 0x85;
+inline constexpr std::uint8_t kScanF12 = 0x86;
+
 class ConsoleBackend {
  public:
   virtual ~ConsoleBackend() = default;

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "platform/console_backend.h"
+
 inline constexpr std::uint8_t KeyEnter = 13;
 inline constexpr std::uint8_t KeyEsc = 27;
 inline constexpr std::uint8_t KeyUp = 255;
@@ -23,27 +25,7 @@ inline constexpr std::uint8_t KeyStart = 0x84;  // V, or the letter he
 inline constexpr std::uint8_t KeyYes = 0x8B;    // F, or the letter kaf
 inline constexpr std::uint8_t KeyNo = 0x8C;     // K, or the letter lamed
 
-// PC scan codes of the extended keys, as ReadKeyChar gives them after a 0.
-inline constexpr std::uint8_t kScanUp = 0x48;
-inline constexpr std::uint8_t kScanDown = 0x50;
-inline constexpr std::uint8_t kScanLeft = 0x4B;
-inline constexpr std::uint8_t kScanRight = 0x4D;
-inline constexpr std::uint8_t kScanF1 = 0x3B;
-inline constexpr std::uint8_t kScanF2 = 0x3C;
-inline constexpr std::uint8_t kScanF3 = 0x3D;
-inline constexpr std::uint8_t kScanF4 = 0x3E;
-inline constexpr std::uint8_t kScanF5 = 0x3F;
-inline constexpr std::uint8_t kScanF6 = 0x40;
-inline constexpr std::uint8_t kScanF7 = 0x41;
-inline constexpr std::uint8_t kScanF8 = 0x42;
-inline constexpr std::uint8_t kScanF9 = 0x43;
-inline constexpr std::uint8_t kScanF10 = 0x44;
-inline constexpr std::uint8_t kScanHome = 0x47;
-inline constexpr std::uint8_t kScanPageUp = 0x49;
-inline constexpr std::uint8_t kScanEnd = 0x4F;
-inline constexpr std::uint8_t kScanPageDown = 0x51;
-inline constexpr std::uint8_t kScanInsert = 0x52;
-inline constexpr std::uint8_t kScanDelete = 0x53;
+// The scan codes of the extended keys are the keyboard's own (platform/console_backend.h).
 
 // The Latin keys of the Hebrew layout: the character at position p (1-based) is the key of the
 // letter 0x80 + p - 1.

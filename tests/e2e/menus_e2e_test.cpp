@@ -1,6 +1,8 @@
 // The settings screen in a real terminal: open it, open a list, start a game and leave the game.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <iterator>
 #include <string>
@@ -11,9 +13,14 @@
 
 namespace {
 
+// A folder of its own with the bundled story file.
+class GameFolder : public TempFolder {
+ public:
+  GameFolder() { CopyFromSource("data/stories.dat"); }
+};
+
 TEST(MenusEndToEnd, OpenAListStartAGameAndLeave) {
-  TempFolder folder;
-  folder.CopyFromSource("data/stories.dat");
+  GameFolder folder;
   PtyOptions options;
   options.binary = ZIMRONA_GAME;
   options.working_folder = folder.path();
@@ -69,8 +76,7 @@ std::string Snapshot(const PtyTerminal& t) {
 // The game draws only what changed since its last drawing; after every kind of screen change the
 // terminal must show exactly what a drawing from nothing shows (a stop and continue redraws all).
 TEST(MenusEndToEnd, WhatIsDrawnPieceByPieceIsWhatAFullDrawingShows) {
-  TempFolder folder;
-  folder.CopyFromSource("data/stories.dat");
+  GameFolder folder;
   PtyOptions options;
   options.binary = ZIMRONA_GAME;
   options.working_folder = folder.path();
@@ -131,6 +137,79 @@ TEST(MenusEndToEnd, WhatIsDrawnPieceByPieceIsWhatAFullDrawingShows) {
     ASSERT_TRUE(t.WaitAnswered(true));
     EXPECT_EQ(Snapshot(t), drawn);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The first line where two snapshots differ, or empty when they are the same.
+std::string FirstDifference(const std::string& a, const std::string& b) {
+  std::size_t line_start = 0;
+  for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i) {
+    if (a[i] != b[i]) {
+      const auto end_a = a.find('\n', i), end_b = b.find('\n', i);
+      return a.substr(line_start, end_a - line_start) + "\n  instead of\n" +
+             b.substr(line_start, end_b - line_start);
+    }
+    if (a[i] == '\n') line_start = i + 1;
+  }
+  return a.size() == b.size() ? "" : "different lengths";
+}
+
+PtyOptions GameIn(const GameFolder& folder, int rows) {
+  PtyOptions options;
+  options.binary = ZIMRONA_GAME;
+  options.working_folder = folder.path();
+  options.environment = {"LIMKOS=1"};
+  options.rows = rows;
+  return options;
+}
+
+// Keys typed while the size message shows never reach the game: grown to 80x25, the settings
+// screen is exactly as a fresh start shows it.
+TEST(MenusEndToEnd, KeysWaitForATerminalLargeEnough) {
+  GameFolder folder;
+  PtyTerminal fresh(GameIn(folder, 25));
+  ASSERT_TRUE(fresh.WaitForText("\"Zimrona\"", 5000));
+  fresh.WaitQuiet(150);
+
+  PtyTerminal t(GameIn(folder, 24));
+  ASSERT_TRUE(t.WaitForText("This one is 80x24", 5000)) << t.RowText(12);
+  // A list opened, an entry chosen, a game started and left, the quit question answered.
+  for (const char* keys : {"\r", "\x1b[B", "\r", "v", "\x1b", "\x1b[B", "\r", "\x1b", "f"}) {
+    t.Send(keys);
+    t.WaitQuiet(60);
+  }
+  EXPECT_FALSE(t.Exited());
+  t.Resize(80, 25);
+  ASSERT_TRUE(t.WaitForText("\"Zimrona\""));
+  t.WaitQuiet(150);
+  EXPECT_EQ(FirstDifference(Snapshot(t), Snapshot(fresh)), "");
+  EXPECT_EQ(t.CursorVisible(), fresh.CursorVisible());
+  EXPECT_FALSE(t.Exited());
+}
+
+// Most terminals send Alt with a key as Esc and the key: that is one key, of a kind the old
+// keyboard gave no code for, and nothing happens. Esc alone still opens the quit question at once.
+TEST(MenusEndToEnd, AltWithALetterIsIgnoredAndEscAloneAsksToQuit) {
+  GameFolder folder;
+  PtyTerminal t(GameIn(folder, 25));
+  ASSERT_TRUE(t.WaitForText("\"Zimrona\"", 5000));
+  t.WaitQuiet(150);
+  const std::string settings = Snapshot(t);
+  for (const char* alt : {"\x1bx", "\x1bv", "\x1b\xd7\xa9",
+                          "\x1b"
+                          "1"}) {
+    SCOPED_TRACE(testing::PrintToString(std::string(alt)));
+    t.Send(alt);
+    t.WaitQuiet(150);
+    EXPECT_EQ(FirstDifference(Snapshot(t), settings), "");
+  }
+  const auto start = std::chrono::steady_clock::now();
+  t.Send("\x1b");
+  ASSERT_TRUE(t.WaitForText(ScreenOrder("מהמשחק"), 2000)) << t.RowText(13);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
 }
 
 }  // namespace

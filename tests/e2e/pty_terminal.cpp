@@ -81,7 +81,8 @@ VTermScreenCallbacks MakeScreenCallbacks() {
 const VTermScreenCallbacks kScreenCallbacks = MakeScreenCallbacks();
 }  // namespace
 
-PtyTerminal::PtyTerminal(const PtyOptions& options) {
+PtyTerminal::PtyTerminal(const PtyOptions& options)
+    : grows_on_request_(options.grows_on_request), bidi_mode_answer_(options.bidi_mode_answer) {
   master_ = posix_openpt(O_RDWR | O_NOCTTY);
   if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return;
   fcntl(master_, F_SETFD, FD_CLOEXEC);
@@ -131,8 +132,9 @@ PtyTerminal::PtyTerminal(const PtyOptions& options) {
     setenv("TERM", "xterm-256color", 1);
     setenv("LANG", "C.UTF-8", 1);
     unsetenv("LC_ALL");
-    unsetenv("KONSOLE_VERSION");
-    unsetenv("MLTERM");
+    // Nothing of the terminal the tests run in may tell the program what it runs in.
+    for (const char* name : {"KONSOLE_VERSION", "MLTERM", "VTE_VERSION", "TMUX", "STY"})
+      unsetenv(name);
     for (const std::string& entry : options.environment) {
       const auto equals = entry.find('=');
       if (equals == std::string::npos) continue;
@@ -179,8 +181,60 @@ bool PtyTerminal::ReadSome(int timeout_ms) {
   const ssize_t n = read(master_, buffer, sizeof buffer);
   if (n <= 0) return false;  // EIO: no program holds the terminal any more
   output_.append(buffer, static_cast<std::size_t>(n));
+  // A request's answer goes before the screen's own (libvterm answers the mode request too).
+  AnswerRequests();
   vterm_input_write(vterm_, buffer, static_cast<std::size_t>(n));
   return true;
+}
+
+void PtyTerminal::AnswerRequests() {
+  // Requests start with ESC [ 8: "$ p" asks for the reordering mode, "; rows ; columns t" to grow.
+  // One cut off at the end of what was read is looked at again with the next bytes.
+  const std::string& out = output_;
+  std::size_t at = answered_;
+  for (;;) {
+    at = out.find("\x1b[8", at);
+    if (at == std::string::npos) {
+      answered_ = out.size() > 2 ? out.size() - 2 : 0;
+      return;
+    }
+    std::size_t i = at + 3;
+    if (i >= out.size()) break;
+    if (out[i] == '$') {
+      if (i + 1 >= out.size()) break;
+      if (out[i + 1] == 'p' && bidi_mode_answer_ != 0) {
+        const std::string answer = "\x1b[8;" + std::to_string(bidi_mode_answer_) + "$y";
+        [[maybe_unused]] const ssize_t n = write(master_, answer.data(), answer.size());
+      }
+      at = i + 1;
+      continue;
+    }
+    if (out[i] != ';') {
+      at = i;
+      continue;
+    }
+    int numbers[2] = {0, 0};
+    int which = 0;
+    bool complete = false;
+    for (++i; i < out.size(); ++i) {
+      const char c = out[i];
+      if (c >= '0' && c <= '9' && numbers[which] < 10000) {
+        numbers[which] = numbers[which] * 10 + (c - '0');
+      } else if (c == ';' && which == 0) {
+        which = 1;
+      } else {
+        complete = true;
+        if (c == 't' && which == 1 && grows_on_request_ && numbers[0] > 0 && numbers[1] > 0 &&
+            numbers[0] < 1000 && numbers[1] < 1000) {
+          Resize(numbers[1], numbers[0]);
+        }
+        break;
+      }
+    }
+    if (!complete) break;
+    at = i;
+  }
+  answered_ = at;  // a request not complete yet
 }
 
 void PtyTerminal::Reap(int options) {

@@ -21,6 +21,11 @@ struct PtyOptions {
   int columns = 80;
   int rows = 25;
   bool stdin_not_terminal = false;  // standard input from /dev/null instead of the terminal
+  // A terminal that grows when the program asks (CSI 8 ; rows ; columns t), as VTE does.
+  bool grows_on_request = false;
+  // What the terminal answers when asked for its right-to-left reordering mode (CSI 8 $ p): 1 on,
+  // 2 off. 0: the answer of the screen kept here (libvterm knows no such mode).
+  int bidi_mode_answer = 0;
 };
 
 // One cell of the terminal's screen. Colours are the terminal's numbers; -1 is the default.
@@ -120,6 +125,9 @@ class PtyTerminal {
   // Bytes sent that the program has not read yet.
   int UnreadInput() const;
   void Reap(int options);
+  // Answers the program's requests in the output read since the last look, as a real terminal
+  // would.
+  void AnswerRequests();
   friend struct PtyTerminalCallbacks;
 
   int master_ = -1;
@@ -140,4 +148,7 @@ class PtyTerminal {
   bool initial_cursor_blink_ = true;
   int initial_cursor_shape_ = 1;
   bool alternate_screen_ = false;
+  bool grows_on_request_ = false;
+  int bidi_mode_answer_ = 0;
+  std::size_t answered_ = 0;  // how much of the output has been looked at for requests
 };

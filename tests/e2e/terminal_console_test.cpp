@@ -3,7 +3,9 @@
 #include <signal.h>
 
 #include <chrono>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "e2e/pty_terminal.h"
@@ -281,6 +283,202 @@ TEST_F(ProbeTest, TerminalWithoutAlternateScreenKeepsTheBlankOfTheEnd) {
   ASSERT_TRUE(t().WaitExit());
   EXPECT_EQ(t().ExitCode(), 0);
   EXPECT_FALSE(t().ScreenContains("probe ready"));
+  EXPECT_TRUE(t().ModesRestored());
+}
+
+// The switches of every terminal the game knows, as the game turns reordering off and on again.
+struct Switch {
+  const char* off;
+  const char* on;
+};
+constexpr Switch kVteSwitch = {"\x1b[8l", "\x1b[8h"};
+constexpr Switch kKonsoleSwitch = {"\x1b]50;BidiRenderingEnabled=false\x07",
+                                   "\x1b]50;BidiRenderingEnabled=true\x07"};
+constexpr Switch kMltermSwitch = {"\x1b]5379;use_ctl=false\x07", "\x1b]5379;use_ctl=true\x07"};
+
+// A switch as tmux passes it to the terminal outside: in a DCS, every Esc doubled.
+std::string ThroughTmux(const char* bytes) {
+  std::string out = "\x1bPtmux;";
+  for (const char* c = bytes; *c != '\0'; ++c) {
+    if (*c == '\x1b') out += '\x1b';
+    out += *c;
+  }
+  return out + "\x1b\\";
+}
+
+// mlterm keeps the reordering of what it showed last: every switch must be back on before the
+// alternate screen is left, at every end, and off again before the first clear.
+TEST_F(ProbeTest, EverySwitchIsBackBeforeTheAlternateScreenIsLeft) {
+  struct Case {
+    const char* name;
+    const char* key;
+    int signal_number;
+  };
+  const std::vector<Case> cases = {
+      {"normal end", "q", 0},
+      {"SIGTERM", nullptr, SIGTERM},
+      {"crash", nullptr, SIGSEGV},
+      {"stop", nullptr, SIGTSTP},
+  };
+  PtyOptions options;
+  options.environment = {"KONSOLE_VERSION=221203", "MLTERM=3.9.0",
+                         "TMUX=/tmp/tmux-0/default,1234,0"};
+  std::vector<std::pair<std::string, std::string>> switches;
+  for (const Switch& s : {kVteSwitch, kKonsoleSwitch, kMltermSwitch}) {
+    switches.emplace_back(s.off, s.on);
+    switches.emplace_back(ThroughTmux(s.off), ThroughTmux(s.on));
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Start(options);
+    if (c.key != nullptr) t().Send(c.key);
+    if (c.signal_number != 0) t().Signal(c.signal_number);
+    if (c.signal_number == SIGTSTP) {
+      ASSERT_TRUE(t().WaitStopped());
+      t().Pump(50);
+    } else {
+      ASSERT_TRUE(t().WaitExit());
+    }
+    const std::string& out = t().Output();
+    const auto entered = out.find("\x1b[?1049h");
+    const auto first_clear = out.find("\x1b[2J");
+    const auto left = out.rfind("\x1b[?1049l");
+    ASSERT_NE(entered, std::string::npos);
+    ASSERT_NE(left, std::string::npos);
+    for (const auto& [off, on] : switches) {
+      SCOPED_TRACE(testing::PrintToString(on));
+      const auto off_at = out.find(off);
+      ASSERT_NE(off_at, std::string::npos);
+      EXPECT_GT(off_at, entered);
+      EXPECT_LT(off_at, first_clear);
+      const auto on_at = out.rfind(on);
+      ASSERT_NE(on_at, std::string::npos);
+      EXPECT_LT(on_at, left) << "turned back on after the alternate screen was left";
+    }
+    // VTE takes the switch only into rows begun after it, and tmux draws over the rows the
+    // terminal outside has: the switch also goes to each of them, the last one among them.
+    const auto every_row_off = out.find("\x1b\x1b[100;1H\x1b\x1b[8l");
+    ASSERT_NE(every_row_off, std::string::npos);
+    EXPECT_LT(every_row_off, first_clear);
+    const auto every_row_on = out.rfind("\x1b\x1b[100;1H\x1b\x1b[8h");
+    ASSERT_NE(every_row_on, std::string::npos);
+    EXPECT_LT(every_row_on, left);
+    EXPECT_FALSE(t().AlternateScreen());
+  }
+}
+
+// A terminal that says whether it reorders gets back what it said; one that cannot say (libvterm
+// here, like xterm and mlterm) gets reordering switched on, as most terminals start.
+TEST_F(ProbeTest, ReorderingComesBackAsTheTerminalHadIt) {
+  struct Case {
+    int answer;  // 0: no answer of its own
+    bool on_at_end;
+  };
+  for (const Case c : {Case{1, true}, Case{2, false}, Case{0, true}}) {
+    for (const int signal_number : {0, SIGSEGV}) {
+      SCOPED_TRACE("answer " + std::to_string(c.answer) + " signal " +
+                   std::to_string(signal_number));
+      PtyOptions options;
+      options.bidi_mode_answer = c.answer;
+      Start(options);
+      if (signal_number == 0) {
+        t().Send("q");
+      } else {
+        t().Signal(signal_number);
+      }
+      ASSERT_TRUE(t().WaitExit());
+      const std::string& out = t().Output();
+      EXPECT_NE(out.find("\x1b[8$p"), std::string::npos) << "the terminal was not asked";
+      EXPECT_EQ(out.find("\x1bPtmux;"), std::string::npos) << "wrapped for tmux outside it";
+      const auto off = out.rfind(kVteSwitch.off);
+      ASSERT_NE(off, std::string::npos);
+      EXPECT_EQ(out.find(kVteSwitch.on, off) != std::string::npos, c.on_at_end);
+      EXPECT_TRUE(t().ModesRestored());
+    }
+  }
+}
+
+// 80x24 is where many terminals open. The game asks those that grow on request (VTE, mlterm) for
+// the row it lacks, in the alternate screen, and then goes by the size the terminal really has;
+// Konsole and tmux are never asked (Konsole grows the pseudo-terminal but not its window).
+TEST(ProbeSize, AskedToGrowOnlyWhereThatWorks) {
+  struct Case {
+    std::vector<std::string> environment;
+    bool asked;
+  };
+  const std::vector<Case> cases = {
+      {{"VTE_VERSION=7006"}, true},
+      {{"MLTERM=3.9.0"}, true},
+      {{}, false},
+      {{"XTERM_VERSION=XTerm(379)"}, false},
+      {{"VTE_VERSION=7006", "KONSOLE_VERSION=221203"}, false},
+      {{"KONSOLE_VERSION=221203"}, false},
+      {{"VTE_VERSION=7006", "TMUX=/tmp/tmux-0/default,1234,0"}, false},
+  };
+  for (const Case& c : cases) {
+    std::string name;
+    for (const std::string& e : c.environment) name += e + " ";
+    SCOPED_TRACE(name);
+    PtyOptions options;
+    options.binary = ZIMRONA_PROBE;
+    options.environment = c.environment;
+    options.rows = 24;
+    options.grows_on_request = true;
+    PtyTerminal t(options);
+    ASSERT_TRUE(t.WaitUntil(
+        [&] { return t.ScreenContains("probe ready") || t.ScreenContains("This one is 80x24"); }));
+    t.WaitQuiet(50);
+    const std::string& out = t.Output();
+    const auto request = out.find("\x1b[8;25;80t");
+    EXPECT_EQ(request != std::string::npos, c.asked);
+    if (c.asked) {
+      // In the alternate screen, so the shell's lines and cursor stay where they were.
+      EXPECT_LT(out.find("\x1b[?1049h"), request);
+      EXPECT_TRUE(t.ScreenContains("probe ready"));
+      EXPECT_EQ(t.RowText(1, 1, 27), kHebrew);
+    } else {
+      EXPECT_TRUE(t.ScreenContains("80x25")) << t.RowText(12);
+      t.Resize(80, 25);  // keys wait for a terminal large enough
+      ASSERT_TRUE(t.WaitForText("probe ready"));
+    }
+    t.Send("q");
+    ASSERT_TRUE(t.WaitExit());
+    EXPECT_EQ(t.ExitCode(), 0);
+  }
+}
+
+// A terminal asked to grow that stays small shows the size message at once after a short wait.
+TEST(ProbeSize, ATerminalThatDoesNotGrowGetsTheMessage) {
+  PtyOptions options;
+  options.binary = ZIMRONA_PROBE;
+  options.environment = {"VTE_VERSION=7006"};
+  options.rows = 24;
+  PtyTerminal t(options);
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(t.WaitForText("This one is 80x24"));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
+  t.Resize(80, 25);
+  EXPECT_TRUE(t.WaitForText("probe ready"));
+}
+
+// The Linux console has no alternate screen: the blank of the end is the terminal's own colours,
+// not white on black, so a light terminal keeps no black block above the prompt.
+TEST_F(ProbeTest, TheBlankOfTheEndIsInTheTerminalsOwnColours) {
+  PtyOptions options;
+  options.environment = {"TERM=linux"};
+  Start(options);
+  t().Send("e");
+  ASSERT_TRUE(t().WaitExit());
+  EXPECT_EQ(t().ExitCode(), 0);
+  EXPECT_FALSE(t().ScreenContains("probe ready"));
+  int coloured = 0;
+  for (int row = 1; row <= 25; ++row) {
+    for (int column = 1; column <= 80; ++column) {
+      const PtyCell cell = t().Cell(column, row);
+      if (cell.background != -1 || cell.foreground != -1 || cell.glyph != U' ') ++coloured;
+    }
+  }
+  EXPECT_EQ(coloured, 0) << "cells not blank in the default colours";
   EXPECT_TRUE(t().ModesRestored());
 }
 

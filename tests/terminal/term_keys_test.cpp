@@ -121,9 +121,20 @@ TEST(TermKeys, EscAloneAndEscFollowedByKeys) {
   const std::vector<EscCase> cases = {
       {"bare Esc waits for the timeout", {27}, false, {}, true},
       {"bare Esc after the timeout", {27}, true, {{27, 0}}, false},
-      {"Esc Esc", {27, 27}, true, {{27, 0}, {27, 0}}, false},
-      {"Esc then a letter", {27, 'x'}, false, {{27, 0}, {'x', 0}}, false},
-      {"Esc then a curses key", {27, KEY_UP}, false, {{27, 0}, {0, 0x48}}, false},
+      // Esc and another key within the Esc wait is Alt with that key.
+      {"Alt and a letter", {27, 'x'}, false, {}, false},
+      {"Alt and a digit, then a letter", {27, '1', 'v'}, false, {{'v', 0}}, false},
+      {"Alt and Backspace", {27, 127}, false, {}, false},
+      {"Alt and Enter", {27, 13}, false, {}, false},
+      {"Alt and a Hebrew letter", Bytes("\x1b\xd7\xa9"), false, {}, false},
+      {"Alt and a Hebrew letter, then one alone",
+       Bytes("\x1b\xd7\xa9\xd7\xa9"),
+       false,
+       {{0x99, 0}},
+       false},
+      {"Alt and a curses key is the key", {27, KEY_UP}, false, {{0, kScanUp}}, false},
+      {"Alt and an arrow, Esc-prefixed", Bytes("\x1b\x1b[A"), false, {{0, kScanUp}}, false},
+      {"Alt and Esc is Esc", {27, 27}, true, {{27, 0}}, false},
       {"half a sequence is dropped", Bytes("\x1b[1"), true, {}, false},
       {"sequence broken by a control byte", Bytes("\x1b[1\r"), false, {{13, 0}}, false},
   };

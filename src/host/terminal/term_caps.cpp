@@ -1,9 +1,13 @@
 #include "host/terminal/term_caps.h"
 
 #include <curses.h>
+#include <poll.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
+
+#include "host/terminal/term_console.h"
 
 namespace {
 
@@ -13,6 +17,10 @@ constexpr const char* kKonsoleBidiOff = "\x1b]50;BidiRenderingEnabled=false\x07"
 constexpr const char* kKonsoleBidiOn = "\x1b]50;BidiRenderingEnabled=true\x07";
 constexpr const char* kMltermBidiOff = "\x1b]5379;use_ctl=false\x07";
 constexpr const char* kMltermBidiOn = "\x1b]5379;use_ctl=true\x07";
+// VTE takes the reordering switch into the row under the cursor and the rows begun after it,
+// while tmux draws over the rows the terminal outside already has: inside tmux the switch goes to
+// each of that many rows, the cursor saved and restored around them so that tmux never knows.
+constexpr int kOuterRows = 100;
 
 bool EnvSet(const char* name) {
   const char* value = std::getenv(name);
@@ -23,12 +31,52 @@ bool Present(const char* cap) {
   return cap != nullptr && cap != reinterpret_cast<char*>(-1);
 }
 
+// What tmux passes on to the terminal it runs in (when its allow-passthrough is on): the bytes in
+// a DCS, every Esc doubled.
+std::string ThroughTmux(const std::string& bytes) {
+  std::string wrapped = "\x1bPtmux;";
+  for (char c : bytes) {
+    if (c == '\x1b') wrapped += c;
+    wrapped += c;
+  }
+  return wrapped + "\x1b\\";
+}
+
+std::string EveryRowThroughTmux(const char* sequence) {
+  std::string rows =
+      "\x1b"
+      "7";
+  for (int row = 1; row <= kOuterRows; ++row)
+    rows += "\x1b[" + std::to_string(row) + ";1H" + sequence;
+  return ThroughTmux(rows +
+                     "\x1b"
+                     "8");
+}
+
+void Append(std::string& bytes, const char* sequence, bool tmux) {
+  bytes += sequence;
+  if (tmux) bytes += ThroughTmux(sequence);
+}
+
+// The answer's number in "ESC [ 8 ; n $ y": 1 set, 2 reset, 3 always set, 4 always reset, 0 not
+// known; -1 when there is no answer in the bytes.
+int ModeAnswer(const std::string& bytes) {
+  const auto at = bytes.find("\x1b[8;");
+  if (at == std::string::npos || at + 7 > bytes.size()) return -1;
+  const char n = bytes[at + 4];
+  if (n < '0' || n > '4' || bytes.compare(at + 5, 2, "$y") != 0) return -1;
+  return n - '0';
+}
+
 }  // namespace
 
 TermModes DetectTermModes() {
   TermModes modes;
   modes.konsole = EnvSet("KONSOLE_VERSION");
   modes.mlterm = EnvSet("MLTERM");
+  modes.tmux = EnvSet("TMUX");
+  modes.grows_on_request =
+      (EnvSet("VTE_VERSION") || modes.mlterm) && !modes.konsole && !modes.tmux && !EnvSet("STY");
   const char* term = std::getenv("TERM");
   modes.cursor_shapes = term == nullptr || std::strncmp(term, "linux", 5) != 0;
   return modes;
@@ -53,27 +101,77 @@ TermCaps ReadTermCaps() {
 }
 
 std::string BidiOffBytes(const TermModes& modes) {
-  std::string bytes = kBidiOff;
-  if (modes.konsole) bytes += kKonsoleBidiOff;
-  if (modes.mlterm) bytes += kMltermBidiOff;
+  std::string bytes;
+  Append(bytes, kBidiOff, modes.tmux);
+  if (modes.tmux) bytes += EveryRowThroughTmux(kBidiOff);
+  if (modes.konsole) Append(bytes, kKonsoleBidiOff, modes.tmux);
+  if (modes.mlterm) Append(bytes, kMltermBidiOff, modes.tmux);
   return bytes;
 }
 
 std::string BidiOnBytes(const TermModes& modes) {
-  std::string bytes = kBidiOn;
-  if (modes.konsole) bytes += kKonsoleBidiOn;
-  if (modes.mlterm) bytes += kMltermBidiOn;
+  // Konsole and mlterm cannot say how they had it: they get it back on, as they start.
+  std::string bytes;
+  if (!modes.reordering_was_off) {
+    Append(bytes, kBidiOn, modes.tmux);
+    if (modes.tmux) bytes += EveryRowThroughTmux(kBidiOn);
+  }
+  if (modes.konsole) Append(bytes, kKonsoleBidiOn, modes.tmux);
+  if (modes.mlterm) Append(bytes, kMltermBidiOn, modes.tmux);
   return bytes;
 }
 
 std::string CrashRestoreBytes(const TermModes& modes) {
-  // The same as an ordinary end, by hand.
+  // The same as an ordinary end, by hand: the switches before the alternate screen is left, since
+  // mlterm keeps the reordering of what it showed last.
   std::string crash;
   if (modes.cursor_shapes) crash += kDefaultCursor;
-  for (const char* cap : {"sgr0", "cnorm", "rmkx", "rmcup"}) {
+  for (const char* cap : {"sgr0", "cnorm", "rmkx"}) {
     const char* s = tigetstr(cap);
     if (Present(s)) crash += s;
   }
   crash += BidiOnBytes(modes);
+  if (const char* s = tigetstr("rmcup"); Present(s)) crash += s;
   return crash;
+}
+
+bool AskReorderingOff(int wait_ms) {
+  // The request for the primary attributes follows: every terminal answers that, so its answer
+  // ends the wait for one that does not know the mode request.
+  const std::string question = "\x1b[8$p\x1b[c";
+  if (write(STDOUT_FILENO, question.data(), question.size()) !=
+      static_cast<ssize_t>(question.size()))
+    return false;
+  std::string answers;
+  const long long deadline = TermNowMs() + wait_ms;
+  for (;;) {
+    const long long left = deadline - TermNowMs();
+    if (left <= 0) break;
+    pollfd fd{STDIN_FILENO, POLLIN, 0};
+    if (poll(&fd, 1, static_cast<int>(left)) <= 0 || (fd.revents & POLLIN) == 0) break;
+    char buffer[64];
+    const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
+    if (n <= 0) break;
+    answers.append(buffer, static_cast<std::size_t>(n));
+    // The primary attributes' answer: ESC [ ? ... c.
+    const auto attributes = answers.find("\x1b[?");
+    if (attributes != std::string::npos && answers.find('c', attributes) != std::string::npos)
+      break;
+    if (answers.size() > 256) break;  // no answer of a terminal; keys typed meanwhile are lost
+  }
+  const int answer = ModeAnswer(answers);
+  return answer == 2 || answer == 4;
+}
+
+bool HasAlternateScreen() {
+  return Present(tigetstr("smcup")) && Present(tigetstr("rmcup"));
+}
+
+std::string DefaultColoursClearBytes() {
+  std::string bytes;
+  for (const char* cap : {"sgr0", "op", "clear"}) {
+    const char* s = tigetstr(cap);
+    if (Present(s)) bytes += s;
+  }
+  return bytes;
 }

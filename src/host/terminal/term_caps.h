@@ -10,7 +10,13 @@
 struct TermModes {
   bool konsole = false;       // Konsole: its own switch for laying text out
   bool mlterm = false;        // mlterm: likewise
+  bool tmux = false;          // inside tmux: the switches also go through to the terminal outside
   bool cursor_shapes = true;  // the cursor's shape may be set (not on the Linux console)
+  // The terminal grows its window when asked to (VTE and mlterm). Konsole grows the
+  // pseudo-terminal but not its window, and tmux cannot grow the window it runs in.
+  bool grows_on_request = false;
+  // The terminal said its own reordering was off before the game (only VTE says).
+  bool reordering_was_off = false;
 };
 TermModes DetectTermModes();
 
@@ -27,3 +33,11 @@ std::string BidiOffBytes(const TermModes& modes);
 std::string BidiOnBytes(const TermModes& modes);
 // What a crash writes on its way out.
 std::string CrashRestoreBytes(const TermModes& modes);
+
+// Asks the terminal whether it reorders right-to-left text itself (CSI 8 $ p) and reads the answer
+// from standard input, raw by now, for at most wait_ms. True when the terminal said it does not.
+bool AskReorderingOff(int wait_ms);
+// The terminal has an alternate screen, which keeps the shell's screen apart from the game's.
+bool HasAlternateScreen();
+// The terminal's own colours, then a clear: the blank a terminal without an alternate screen keeps.
+std::string DefaultColoursClearBytes();

@@ -19,6 +19,10 @@ namespace {
 // that a terminal claiming 10000x10000 cannot make ncurses take gigabytes for its windows.
 constexpr int kMaxColumns = 2000;
 constexpr int kMaxRows = 1000;
+// How long a terminal may take to answer whether it reorders right-to-left text.
+constexpr int kAnswerWaitMs = 300;
+// How long a terminal asked to grow may take before the game goes by the size it has.
+constexpr int kGrowWaitMs = 500;
 
 void WriteAll(const std::string& bytes) {
   std::size_t done = 0;
@@ -75,11 +79,51 @@ bool TerminalConsole::Take() {
   intrflush(stdscr, FALSE);
   meta(stdscr, TRUE);
   set_escdelay(kEscDelayMs);
+  // Asked while the modes are raw, so that the answer is not echoed, and before anything is
+  // switched, so that the end gives back what the terminal had.
+  modes_.reordering_was_off = AskReorderingOff(kAnswerWaitMs);
+  GrowToScreen();
   DefineTermKeys();
   caps_ = ReadTermCaps();
   pair_ready_.assign(static_cast<std::size_t>(std::max(caps_.colour_pairs, 1)), false);
   if (have_modes_) SetCrashRestore(CrashRestoreBytes(modes_), original_modes_);
   Enter();
+  return true;
+}
+
+// Many terminals open at 80x24, one row short. Those that grow their window on request are asked,
+// in the alternate screen: asked before it, VTE puts the shell's cursor a row off afterwards. The
+// game then goes by the size the terminal really has.
+void TerminalConsole::GrowToScreen() {
+  if (!modes_.grows_on_request) return;
+  winsize size{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) return;
+  if (size.ws_row >= kAreaRows && size.ws_col >= kAreaColumns) return;
+  const int rows = std::max<int>(size.ws_row, kAreaRows);
+  const int columns = std::max<int>(size.ws_col, kAreaColumns);
+  const std::string request =
+      "\x1b[8;" + std::to_string(rows) + ";" + std::to_string(columns) + "t";
+  putp(request.c_str());
+  fflush(stdout);
+  const long long deadline = TermNowMs() + kGrowWaitMs;
+  while (TermNowMs() < deadline) {
+    const timespec pause{0, 10'000'000};
+    nanosleep(&pause, nullptr);
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) return;
+    if (size.ws_row >= kAreaRows && size.ws_col >= kAreaColumns) break;
+  }
+  if (size.ws_row > 0 && size.ws_col > 0) {
+    resizeterm(std::min<int>(size.ws_row, kMaxRows), std::min<int>(size.ws_col, kMaxColumns));
+  }
+}
+
+bool TerminalConsole::ShowsBlank() const {
+  if (!have_view_) return true;
+  const auto bytes = static_cast<std::size_t>(view_.columns * kAreaRows * 2);
+  for (std::size_t at = 0; at < bytes; at += 2) {
+    const std::uint8_t glyph = cells_[at], attribute = cells_[at + 1];
+    if ((glyph != ' ' && glyph != 0) || (attribute & 0x70) != 0) return false;
+  }
   return true;
 }
 
@@ -99,16 +143,17 @@ void TerminalConsole::GiveBack() {
   taken_ = false;
   SetTerminalTaken(false);
   if (!hung_up_) {
-    if (modes_.cursor_shapes) {
-      putp(kDefaultCursor);
-      fflush(stdout);
-    }
+    if (modes_.cursor_shapes) putp(kDefaultCursor);
+    // Before the alternate screen is left: mlterm keeps the reordering of what it showed last,
+    // and would damage the shell's screen with the game's.
+    putp(BidiOnBytes(modes_).c_str());
+    fflush(stdout);
     curs_set(1);
   }
   endwin();
-  if (!hung_up_) {
-    WriteAll(BidiOnBytes(modes_));
-  }
+  // Without an alternate screen the blank of an ordinary end stays: in the terminal's own colours,
+  // or a light terminal keeps a black block above the prompt.
+  if (!hung_up_ && !HasAlternateScreen() && ShowsBlank()) WriteAll(DefaultColoursClearBytes());
   if (have_modes_ && !hung_up_) tcsetattr(STDIN_FILENO, TCSADRAIN, &original_modes_);
 }
 

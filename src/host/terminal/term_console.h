@@ -44,6 +44,9 @@ class TerminalConsole : public ConsoleBackend {
 
  private:
   void Enter();
+  void GrowToScreen();
+  // The last screen presented is blank: nothing but blanks on black.
+  bool ShowsBlank() const;
   void Draw(bool full);
   void DrawTooSmall(int columns, int rows);
   void DrawCell(int y, int x, const TermCell& cell);

@@ -39,6 +39,13 @@ void TerminalConsole::WaitFor(int ms, bool with_input, bool& input_ready) {
 }
 
 bool TerminalConsole::DrainInput(std::deque<PcKey>& keys) {
+  // While the size message shows, the game behind it sees no key: it is just as it was when the
+  // terminal grows again.
+  std::deque<PcKey> decoded;
+  const auto deliver = [&] {
+    if (!too_small_) keys.insert(keys.end(), decoded.begin(), decoded.end());
+    decoded.clear();
+  };
   bool any = false;
   nodelay(stdscr, TRUE);
   for (;;) {
@@ -50,11 +57,13 @@ bool TerminalConsole::DrainInput(std::deque<PcKey>& keys) {
       const int more = getch();
       nodelay(stdscr, TRUE);
       if (more == ERR) {
-        decoder_.Flush(keys);
+        decoder_.Flush(decoded);
+        deliver();
         break;
       }
       any = true;
-      decoder_.Feed(more, keys);
+      decoder_.Feed(more, decoded);
+      deliver();
       continue;
     }
     any = true;
@@ -62,7 +71,8 @@ bool TerminalConsole::DrainInput(std::deque<PcKey>& keys) {
       Draw(true);
       continue;
     }
-    decoder_.Feed(code, keys);
+    decoder_.Feed(code, decoded);
+    deliver();
   }
   return any;
 }

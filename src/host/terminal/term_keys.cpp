@@ -17,12 +17,15 @@ struct CursesScan {
 
 // Keypad keys (A1 top left ... C3 bottom right) are the numeric pad with Num Lock off.
 constexpr CursesScan kCursesScans[] = {
-    {KEY_UP, 0x48},    {KEY_DOWN, 0x50},  {KEY_LEFT, 0x4B},  {KEY_RIGHT, 0x4D}, {KEY_HOME, 0x47},
-    {KEY_END, 0x4F},   {KEY_PPAGE, 0x49}, {KEY_NPAGE, 0x51}, {KEY_IC, 0x52},    {KEY_DC, 0x53},
-    {KEY_A1, 0x47},    {KEY_A3, 0x49},    {KEY_C1, 0x4F},    {KEY_C3, 0x51},    {KEY_B2, 0x4C},
-    {KEY_F(1), 0x3B},  {KEY_F(2), 0x3C},  {KEY_F(3), 0x3D},  {KEY_F(4), 0x3E},  {KEY_F(5), 0x3F},
-    {KEY_F(6), 0x40},  {KEY_F(7), 0x41},  {KEY_F(8), 0x42},  {KEY_F(9), 0x43},  {KEY_F(10), 0x44},
-    {KEY_F(11), 0x85}, {KEY_F(12), 0x86},
+    {KEY_UP, kScanUp},        {KEY_DOWN, kScanDown},      {KEY_LEFT, kScanLeft},
+    {KEY_RIGHT, kScanRight},  {KEY_HOME, kScanHome},      {KEY_END, kScanEnd},
+    {KEY_PPAGE, kScanPageUp}, {KEY_NPAGE, kScanPageDown}, {KEY_IC, kScanInsert},
+    {KEY_DC, kScanDelete},    {KEY_A1, kScanHome},        {KEY_A3, kScanPageUp},
+    {KEY_C1, kScanEnd},       {KEY_C3, kScanPageDown},    {KEY_B2, kScanKeypad5},
+    {KEY_F(1), kScanF1},      {KEY_F(2), kScanF2},        {KEY_F(3), kScanF3},
+    {KEY_F(4), kScanF4},      {KEY_F(5), kScanF5},        {KEY_F(6), kScanF6},
+    {KEY_F(7), kScanF7},      {KEY_F(8), kScanF8},        {KEY_F(9), kScanF9},
+    {KEY_F(10), kScanF10},    {KEY_F(11), kScanF11},      {KEY_F(12), kScanF12},
 };
 
 // The number before the first ';' of a sequence's parameters, or 1 when there is none.
@@ -43,25 +46,25 @@ int FirstParameter(const std::string& parameters) {
 std::uint8_t SequenceScan(std::uint8_t final_byte, const std::string& parameters) {
   switch (final_byte) {
     case 'A':
-      return 0x48;
+      return kScanUp;
     case 'B':
-      return 0x50;
+      return kScanDown;
     case 'C':
-      return 0x4D;
+      return kScanRight;
     case 'D':
-      return 0x4B;
+      return kScanLeft;
     case 'H':
-      return 0x47;
+      return kScanHome;
     case 'F':
-      return 0x4F;
+      return kScanEnd;
     case 'P':
-      return 0x3B;
+      return kScanF1;
     case 'Q':
-      return 0x3C;
+      return kScanF2;
     case 'R':
-      return 0x3D;
+      return kScanF3;
     case 'S':
-      return 0x3E;
+      return kScanF4;
     case '~':
       break;
     default:
@@ -70,42 +73,42 @@ std::uint8_t SequenceScan(std::uint8_t final_byte, const std::string& parameters
   switch (FirstParameter(parameters)) {
     case 1:
     case 7:
-      return 0x47;
+      return kScanHome;
     case 2:
-      return 0x52;
+      return kScanInsert;
     case 3:
-      return 0x53;
+      return kScanDelete;
     case 4:
     case 8:
-      return 0x4F;
+      return kScanEnd;
     case 5:
-      return 0x49;
+      return kScanPageUp;
     case 6:
-      return 0x51;
+      return kScanPageDown;
     case 11:
-      return 0x3B;
+      return kScanF1;
     case 12:
-      return 0x3C;
+      return kScanF2;
     case 13:
-      return 0x3D;
+      return kScanF3;
     case 14:
-      return 0x3E;
+      return kScanF4;
     case 15:
-      return 0x3F;
+      return kScanF5;
     case 17:
-      return 0x40;
+      return kScanF6;
     case 18:
-      return 0x41;
+      return kScanF7;
     case 19:
-      return 0x42;
+      return kScanF8;
     case 20:
-      return 0x43;
+      return kScanF9;
     case 21:
-      return 0x44;
+      return kScanF10;
     case 23:
-      return 0x85;
+      return kScanF11;
     case 24:
-      return 0x86;
+      return kScanF12;
     default:
       return 0;
   }
@@ -133,10 +136,18 @@ void TermKeyDecoder::Feed(int code, std::deque<PcKey>& keys) {
         parameters_.clear();
         return;
       }
-      // Esc and then another key (Alt and a key, or two keys typed fast): both count.
-      keys.push_back(PcKey{kEsc, 0});
+      // Another key within the Esc wait is that key with Alt held, which is how terminals send
+      // it. The old keyboard gave Alt with a character no code the game knows: it is ignored
+      // (a whole UTF-8 character with it). Alt with a key of ours acts as the key, as Alt with an
+      // arrow in ESC [ 1 ; 3 A form already does: ESC ESC [ A is the Up arrow, ESC ESC alone Esc.
+      if (code == kEsc) return;
       state_ = State::kGround;
-      Ground(code, keys);
+      if (code >= 256) {
+        Ground(code, keys);
+      } else if (code >= 0xC2 && code <= 0xF4) {
+        Ground(code, keys);
+        alt_character_ = true;
+      }
       return;
     case State::kSequence:
       // The Linux console sends ESC [ [ A for F1: the second '[' is part of the introducer.
@@ -171,15 +182,18 @@ void TermKeyDecoder::Feed(int code, std::deque<PcKey>& keys) {
         const Utf8Decoder::Result result = utf8_.Feed(static_cast<std::uint8_t>(code));
         if (result == Utf8Decoder::Result::kMore) return;
         state_ = State::kGround;
+        const bool with_alt = alt_character_;
+        alt_character_ = false;
         if (result == Utf8Decoder::Result::kError) return;  // overlong or beyond Unicode
         const auto byte = Cp862FromUnicode(utf8_.CodePoint());
         // Only the upper half of the code page: a typed "♥" must not become Ctrl-C.
-        if (byte && *byte >= 0x80) keys.push_back(PcKey{*byte, 0});
+        if (byte && *byte >= 0x80 && !with_alt) keys.push_back(PcKey{*byte, 0});
         return;
       }
       // A broken character is dropped; the byte that broke it starts afresh.
       utf8_.Reset();
       state_ = State::kGround;
+      alt_character_ = false;
       Ground(code, keys);
       return;
   }
@@ -189,6 +203,7 @@ void TermKeyDecoder::Flush(std::deque<PcKey>& keys) {
   if (state_ == State::kEscape) keys.push_back(PcKey{kEsc, 0});
   utf8_.Reset();
   state_ = State::kGround;
+  alt_character_ = false;
 }
 
 void TermKeyDecoder::Ground(int code, std::deque<PcKey>& keys) {
@@ -226,7 +241,7 @@ void TermKeyDecoder::FinishSequence(std::uint8_t final_byte, std::deque<PcKey>& 
   std::uint8_t scan = 0;
   if (introducer_ == 'L') {
     if (final_byte >= 'A' && final_byte <= 'E')
-      scan = static_cast<std::uint8_t>(0x3B + (final_byte - 'A'));
+      scan = static_cast<std::uint8_t>(kScanF1 + (final_byte - 'A'));
   } else if (introducer_ == 'O' && final_byte == 'M') {
     keys.push_back(PcKey{13, 0});  // Enter on the numeric pad
     return;

@@ -32,6 +32,8 @@ class TermKeyDecoder {
   std::string parameters_;
   // A UTF-8 character in the making.
   Utf8Decoder utf8_;
+  // The character in the making came with Alt: it is no key of ours.
+  bool alt_character_ = false;
 };
 
 // The scan code of the old keyboard for a curses key code; 0 for a key we give no scan code.

@@ -19,7 +19,7 @@ volatile sig_atomic_t terminal_taken = 0;
 int wake_pipe[2] = {-1, -1};
 
 // Written by a crash handler; filled in while no signal can use it (before the terminal is taken).
-char crash_bytes[512];
+char crash_bytes[4096];
 std::size_t crash_length = 0;
 termios crash_modes;
 bool crash_modes_set = false;

@@ -1,0 +1,90 @@
+# What `make install` puts where, and so what the Debian package holds (cmake/package.cmake packs
+# the same rules).
+include(GNUInstallDirs)
+
+# Debian keeps games apart from other programs: the commands in /usr/games, their data in
+# /usr/share/games and the game's own program in /usr/lib/games. Any other prefix gets the usual
+# bin/, share/ and libexec/.
+if(CMAKE_INSTALL_PREFIX STREQUAL "/usr")
+  set(zimrona_games_default ON)
+else()
+  set(zimrona_games_default OFF)
+endif()
+option(ZIMRONA_GAMES_LAYOUT "Install into games/, share/games/ and lib/games/ (Debian's paths for games)"
+  ${zimrona_games_default})
+if(ZIMRONA_GAMES_LAYOUT)
+  set(ZIMRONA_INSTALL_BINDIR games)
+  set(ZIMRONA_INSTALL_DATADIR share/games/zimrona)
+  set(ZIMRONA_INSTALL_GAMEDIR lib/games/zimrona)
+else()
+  set(ZIMRONA_INSTALL_BINDIR ${CMAKE_INSTALL_BINDIR})
+  set(ZIMRONA_INSTALL_DATADIR ${CMAKE_INSTALL_DATADIR}/zimrona)
+  set(ZIMRONA_INSTALL_GAMEDIR ${CMAKE_INSTALL_LIBEXECDIR}/zimrona)
+endif()
+set(ZIMRONA_INSTALL_DOCDIR ${CMAKE_INSTALL_DATADIR}/doc/zimrona)
+
+# The zimrona command finds the game and the stories from where it is installed, so that an
+# installation moved elsewhere (cmake --install --prefix, a package unpacked in a scratch folder)
+# still works.
+file(RELATIVE_PATH ZIMRONA_BIN_TO_DATA "/prefix/${ZIMRONA_INSTALL_BINDIR}"
+  "/prefix/${ZIMRONA_INSTALL_DATADIR}")
+file(RELATIVE_PATH ZIMRONA_BIN_TO_GAME "/prefix/${ZIMRONA_INSTALL_BINDIR}"
+  "/prefix/${ZIMRONA_INSTALL_GAMEDIR}")
+set(ZIMRONA_DATA_SHOWN ${CMAKE_INSTALL_PREFIX}/${ZIMRONA_INSTALL_DATADIR})
+configure_file(${PROJECT_SOURCE_DIR}/tools/zimrona.in ${PROJECT_BINARY_DIR}/tools/zimrona @ONLY
+  FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ
+                   WORLD_EXECUTE)
+
+install(TARGETS zimrona DESTINATION ${ZIMRONA_INSTALL_GAMEDIR})
+if(TARGET zimrona_stories_tool)
+  install(TARGETS zimrona_stories_tool zimrona_teacher_tool DESTINATION ${ZIMRONA_INSTALL_BINDIR})
+endif()
+install(PROGRAMS ${PROJECT_BINARY_DIR}/tools/zimrona DESTINATION ${ZIMRONA_INSTALL_BINDIR})
+install(FILES data/stories.dat data/stories.txt DESTINATION ${ZIMRONA_INSTALL_DATADIR})
+
+# The desktop's entry, its icon (drawn as SVG, rendered to the usual sizes when rsvg-convert is
+# there) and the software centres' description.
+install(FILES data/zimrona.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES data/icons/zimrona.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+configure_file(data/org.example.zimrona.metainfo.xml.in
+  ${PROJECT_BINARY_DIR}/data/org.example.zimrona.metainfo.xml @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/data/org.example.zimrona.metainfo.xml
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+find_program(ZIMRONA_RSVG_CONVERT rsvg-convert)
+if(ZIMRONA_RSVG_CONVERT)
+  set(icon_pngs)
+  foreach(size 16 32 48 64 128 256)
+    set(png ${PROJECT_BINARY_DIR}/icons/${size}x${size}/zimrona.png)
+    add_custom_command(OUTPUT ${png}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/icons/${size}x${size}
+      COMMAND ${ZIMRONA_RSVG_CONVERT} -w ${size} -h ${size} -o ${png}
+              ${PROJECT_SOURCE_DIR}/data/icons/zimrona.svg
+      DEPENDS ${PROJECT_SOURCE_DIR}/data/icons/zimrona.svg
+      COMMENT "Rendering the ${size}x${size} icon")
+    list(APPEND icon_pngs ${png})
+    install(FILES ${png} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+  endforeach()
+  add_custom_target(zimrona_icons ALL DEPENDS ${icon_pngs})
+else()
+  message(STATUS "rsvg-convert not found: only the scalable icon is installed")
+endif()
+
+# The manual pages with the game's version in their footers, gzipped as Debian keeps them (-n: no
+# name or time in the header, so the same page always gives the same bytes).
+find_program(ZIMRONA_GZIP gzip REQUIRED)
+set(man_gz)
+foreach(page zimrona.6 zimrona-stories.1 zimrona-teacher.1)
+  string(REGEX REPLACE ".*\\." "" section ${page})
+  configure_file(docs/man/${page} ${PROJECT_BINARY_DIR}/man/${page} @ONLY)
+  set(gz ${PROJECT_BINARY_DIR}/man/${page}.gz)
+  add_custom_command(OUTPUT ${gz}
+    COMMAND sh -c "${ZIMRONA_GZIP} -9n -c \"$1\" > \"$2\"" sh ${PROJECT_BINARY_DIR}/man/${page}
+            ${gz}
+    DEPENDS ${PROJECT_BINARY_DIR}/man/${page}
+    VERBATIM)
+  list(APPEND man_gz ${gz})
+  install(FILES ${gz} DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section})
+endforeach()
+add_custom_target(zimrona_man ALL DEPENDS ${man_gz})
+
+include(${CMAKE_CURRENT_LIST_DIR}/package.cmake)
