@@ -294,10 +294,12 @@ void PtyTerminal::WaitQuiet(int quiet_ms, int timeout_ms) {
   }
 }
 
-bool PtyTerminal::WaitingForInput() const {
+std::optional<bool> PtyTerminal::WaitingForInput() const {
   std::ifstream wchan("/proc/" + std::to_string(pid_) + "/wchan");
   std::string where;
   std::getline(wchan, where);
+  // A kernel that keeps its symbols to itself names no place ("0").
+  if (where.empty() || where == "0") return std::nullopt;
   return where.find("poll") != std::string::npos || where.find("select") != std::string::npos;
 }
 
@@ -315,9 +317,14 @@ bool PtyTerminal::WaitAnswered(bool must_write, int timeout_ms) {
   for (;;) {
     // Asked in this order: once the program has taken its input and waits, whatever it wrote
     // before is in the terminal's queue, so an empty queue after that means all of it was read.
-    if ((!must_write || OutputSinceMark() > 0) && UnreadInput() == 0 && WaitingForInput() &&
-        !ReadSome(0)) {
-      return true;
+    if ((!must_write || OutputSinceMark() > 0) && UnreadInput() <= 0) {
+      const std::optional<bool> waiting = WaitingForInput();
+      if (!waiting || UnreadInput() < 0) {
+        // Where the system cannot tell how the program waits, its quiet has to do.
+        WaitQuiet(150);
+        return !exited_;
+      }
+      if (*waiting && !ReadSome(0)) return true;
     }
     if (exited_ || NowMs() >= end) return false;
     Pump(5);

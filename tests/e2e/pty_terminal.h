@@ -7,6 +7,7 @@
 #include <termios.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -60,7 +61,8 @@ class PtyTerminal {
   // wrote is read: its answer to a key or a signal is complete, with no pause of a fixed length.
   // With must_write, the answer must also have begun since the last MarkOutput: after a signal,
   // or after a lone Esc (which the program knows as a key only once a short wait of its own shows
-  // no sequence follows). False on timeout or when the program has ended.
+  // no sequence follows). False on timeout or when the program has ended. Where the system does
+  // not say how a program waits, a quiet of 150 ms stands in for the waiting.
   bool WaitAnswered(bool must_write, int timeout_ms = 3000);
   // Reads one batch of the program's output into the screen, waiting at most timeout_ms for it;
   // true when bytes came. For timing to the millisecond, where Pump's slices are too coarse.
@@ -120,8 +122,9 @@ class PtyTerminal {
 
  private:
   bool ReadSome(int timeout_ms);
-  // The program's main thread sleeps in poll or select, as it does only while it waits for input.
-  bool WaitingForInput() const;
+  // The program's main thread sleeps in poll or select, as it does only while it waits for input;
+  // nullopt when the system does not say where a program sleeps.
+  std::optional<bool> WaitingForInput() const;
   // Bytes sent that the program has not read yet.
   int UnreadInput() const;
   void Reap(int options);
