@@ -1,9 +1,11 @@
 # Zimrona: `make` builds, `make play` starts the game on the bundled stories (`make play-window`
 # in a window of its own), `make test` runs every test (a normal build and one with
-# AddressSanitizer and UndefinedBehaviorSanitizer).
+# AddressSanitizer and UndefinedBehaviorSanitizer), and `make web` builds the game as one web
+# page, build-web/zimrona.html.
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
+WEB_BUILD  ?= build-web
 DEB_BUILD  ?= build-deb
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX     ?= /usr/local
@@ -12,8 +14,8 @@ CMAKE_FLAGS ?=
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS = story number teacher music keys
 
-.PHONY: all build deps play play-window test test-fast test-asan test-package fuzz fuzz-build \
-  fuzz-short bench install deb clean
+.PHONY: all build deps play play-window test test-fast test-asan test-package test-web web fuzz \
+  fuzz-build fuzz-short bench bench-web install deb clean
 
 all: build
 
@@ -76,9 +78,29 @@ fuzz-short:
 
 test: deps
 	$(MAKE) test-fast
+	$(MAKE) test-web
 	$(MAKE) test-package
 	$(MAKE) test-asan
 	$(MAKE) fuzz-short
+
+# The web page, built by Debian's emscripten (whose optimiser needs node's system modules). The
+# glyph table's tool is built for this machine by its own compiler.
+EMSCRIPTEN_ENV = NODE_PATH=/usr/share/nodejs
+$(WEB_BUILD)/CMakeCache.txt:
+	$(EMSCRIPTEN_ENV) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release \
+	  -DZIMRONA_WERROR=ON -DZIMRONA_NATIVE_CXX=$$(command -v c++ || command -v g++) $(CMAKE_FLAGS)
+
+web: $(WEB_BUILD)/CMakeCache.txt
+	$(EMSCRIPTEN_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
+
+# The page's tests drive headless Chromium through playwright-core, installed from the npm
+# registry as the committed package-lock.json pins it.
+tests/web/node_modules: tests/web/package.json tests/web/package-lock.json
+	cd tests/web && npm ci --no-audit --no-fund
+	@touch $@
+
+test-web: web tests/web/node_modules
+	cd tests/web && ZIMRONA_WEB_PAGE=$(CURDIR)/$(WEB_BUILD)/zimrona.html node --test
 
 # The benchmark programs, each printing its table: the story library's work, the game in a
 # pseudo-terminal beside a minimal ncurses program (about 45 s), the video card's frames, and the
@@ -91,6 +113,11 @@ bench: $(BUILD)/CMakeCache.txt
 	$(BUILD)/bench/bench_terminal
 	$(BUILD)/bench/bench_video_card
 	$(BUILD)/bench/bench_window
+	$(MAKE) bench-web
+
+# The web page's figures: its size, the time to its first settings screen, its CPU while waiting.
+bench-web: web tests/web/node_modules
+	ZIMRONA_WEB_PAGE=$(CURDIR)/$(WEB_BUILD)/zimrona.html node bench/web_page_bench.mjs
 
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
@@ -116,7 +143,8 @@ test-package: deb build
 	sh tests/package/check_package.sh $(DEB_BUILD) $(BUILD)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(DEB_BUILD)
+WEB_BUILD  ?= build-web
+DEB_BUILD  ?= build-deb
 
 # A long soak under the sanitizers: SOAK_GAMES whole games on random keys, a fresh seed each run
 # unless SOAK_SEED is given (the seed is printed, so a failing game can be replayed).

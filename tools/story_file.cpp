@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "platform/cp862.h"
+#include "platform/utf8.h"
 #include "puzzle/board.h"
 #include "state/game_state.h"
 #include "stories/passage.h"
@@ -19,16 +20,13 @@
 
 namespace {
 
-constexpr char kHeaderMark = '\xFE';
+// The game's own marks and limits: what the game stores and shows is what the check holds to.
+constexpr char kHeaderMark = static_cast<char>(HeaderMark);
 constexpr char kCtrlZ = '\x1A';
-constexpr std::size_t kStoredLineMax = 255;
-constexpr std::size_t kScreenWidth = 40;
-constexpr std::size_t kLineMax = 60;
-constexpr std::size_t kTitleMax = 40;
-constexpr int kMaxTopics = 20;
-constexpr int kMaxPassages = 20;
-constexpr int kMaxPassageLines = 10;
-constexpr int kMaxStoryLines = 1500;
+constexpr std::size_t kStoredLineMax = Text::kMax;
+constexpr std::size_t kScreenWidth = 40;  // the play screen's columns
+constexpr std::size_t kLineMax = LineText::kMax;
+constexpr std::size_t kTitleMax = TitleText::kMax;
 // Between a topic's title and its passage count stand six characters that the game skips.
 constexpr std::string_view kSkippedSix = "      ";
 
@@ -44,12 +42,6 @@ bool IsPassageLine(std::string_view line) {
 }
 bool IsTopicLine(std::string_view line) {
   return IsHeader(line) && line[1] != 'P';
-}
-
-std::string_view TrimBlanks(std::string_view s) {
-  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return s;
 }
 
 // A stored display text as a reader sees it: UTF-8 in reading order.
@@ -189,17 +181,17 @@ class Checker {
 
   void CheckBytes(const StoredLine& line) {
     if (line.length > kStoredLineMax)
-      Fault(line.number,
-            "a line of " + std::to_string(line.length) +
-                " characters: the game keeps only the first 255: " + QuotedLine(line.bytes));
+      Fault(line.number, "a line of " + std::to_string(line.length) +
+                             " characters: the game keeps only the first " +
+                             std::to_string(kStoredLineMax) + ": " + QuotedLine(line.bytes));
     bool hidden_mark = false, control = false;
     for (char c : line.bytes) {
-      if (U8(c) == 0x16 && !hidden_mark) {
+      if (U8(c) == HiddenMark && !hidden_mark) {
         hidden_mark = true;
         Fault(line.number,
               "the byte 0x16 (\u25AC) looks like a hidden letter that no key can fill: " +
                   QuotedLine(line.bytes));
-      } else if ((U8(c) < 0x20 || U8(c) == 0x7F) && U8(c) != 0x16 && !control) {
+      } else if ((U8(c) < 0x20 || U8(c) == 0x7F) && U8(c) != HiddenMark && !control) {
         control = true;
         Fault(line.number, "the control byte " + Hex(U8(c)) +
                                " cannot be shown on the screen: " + QuotedLine(line.bytes));
@@ -231,8 +223,9 @@ class Checker {
     const TopicHeader header = SplitTopicHeader(line.bytes);
     topic_title_ = header.title;
     if (topic_ == kMaxTopics + 1)
-      Fault(line.number,
-            "more than 20 topics: the game has room for only 20, not for " + TopicName());
+      Fault(line.number, "more than " + std::to_string(kMaxTopics) +
+                             " topics: the game has room for only " + std::to_string(kMaxTopics) +
+                             ", not for " + TopicName());
     if (!header.has_mark) {
       Fault(line.number,
             "a topic header without a second header mark after its title: the "
@@ -242,7 +235,8 @@ class Checker {
       Fault(line.number, "a topic without a title");
     } else if (header.title.size() > kTitleMax) {
       Fault(line.number, "a topic title of " + std::to_string(header.title.size()) +
-                             " characters: the game keeps only 40: " + QuotedLine(header.title));
+                             " characters: the game keeps only " + std::to_string(kTitleMax) +
+                             ": " + QuotedLine(header.title));
     }
     declared_ = ReadWholeNumber(header.count_field);
     count_readable_ = !UnreadableCount(header.count_field);
@@ -251,7 +245,8 @@ class Checker {
                              TopicName() + " is not a whole number, so the game reads 0");
     } else if (declared_ > kMaxPassages || declared_ < 0) {
       Fault(line.number, TopicName() + " has a passage count of " + std::to_string(declared_) +
-                             ": a topic has room for 0 to 20 passages");
+                             ": a topic has room for 0 to " + std::to_string(kMaxPassages) +
+                             " passages");
     }
   }
 
@@ -263,7 +258,7 @@ class Checker {
                              std::to_string(passages_in_topic_) + " follow");
     if (passages_in_topic_ == 0)
       Fault(topic_line_, TopicName() + " has no passages" +
-                             (topic_line_ == std::min(report_.file_lines, kMaxStoryLines)
+                             (topic_line_ == std::min(report_.file_lines, MaxStoryLines)
                                   ? ": the game stops with ERROR! when a pupil picks it"
                                   : ": a pupil who picks it cannot start a game"));
   }
@@ -285,11 +280,12 @@ class Checker {
     }
     ++passages_in_topic_;
     if (passages_in_topic_ == kMaxPassages + 1)
-      Fault(line.number,
-            TopicName() + " has more than 20 passages: " + PassageName() + " is one too many");
+      Fault(line.number, TopicName() + " has more than " + std::to_string(kMaxPassages) +
+                             " passages: " + PassageName() + " is one too many");
     if (title && title->size() > kTitleMax)
       Fault(line.number, "a passage title of " + std::to_string(title->size()) +
-                             " characters: the game keeps only 40: " + QuotedLine(*title));
+                             " characters: the game keeps only " + std::to_string(kTitleMax) +
+                             ": " + QuotedLine(*title));
   }
 
   void TextLine(const StoredLine& line) {
@@ -299,16 +295,19 @@ class Checker {
     ++nonblank_;
     ++report_.text_lines;
     if (nonblank_ == 1) passage_opening_ = std::string(text);
-    if (nonblank_ == kMaxPassageLines + 1)
-      Fault(line.number, PassageName() + " has more than 10 lines: the game loads only 10, not " +
-                             QuotedLine(text));
+    if (nonblank_ == MaxPassageLines + 1)
+      Fault(line.number, PassageName() + " has more than " + std::to_string(MaxPassageLines) +
+                             " lines: the game loads only " + std::to_string(MaxPassageLines) +
+                             ", not " + QuotedLine(text));
     if (text.size() > kLineMax) {
-      Fault(line.number,
-            "a line of " + std::to_string(text.size()) +
-                " characters: the game keeps 60 and the play screen shows 40: " + QuotedLine(text));
+      Fault(line.number, "a line of " + std::to_string(text.size()) +
+                             " characters: the game keeps " + std::to_string(kLineMax) +
+                             " and the play screen shows " + std::to_string(kScreenWidth) + ": " +
+                             QuotedLine(text));
     } else if (text.size() > kScreenWidth) {
       Fault(line.number, "a line of " + std::to_string(text.size()) +
-                             " characters: the play screen shows only 40: " + QuotedLine(text));
+                             " characters: the play screen shows only " +
+                             std::to_string(kScreenWidth) + ": " + QuotedLine(text));
     }
   }
 
@@ -351,35 +350,6 @@ class Checker {
   int nonblank_ = 0;
 };
 
-// One UTF-8 code point from the front of s, or nullopt when the bytes are not UTF-8.
-std::optional<char32_t> TakeCodePoint(std::string_view& s) {
-  const auto b0 = U8(s[0]);
-  std::size_t length = 0;
-  char32_t cp = 0;
-  if (b0 < 0x80) {
-    length = 1;
-    cp = b0;
-  } else if ((b0 & 0xE0) == 0xC0) {
-    length = 2;
-    cp = b0 & 0x1FU;
-  } else if ((b0 & 0xF0) == 0xE0) {
-    length = 3;
-    cp = b0 & 0x0FU;
-  } else if ((b0 & 0xF8) == 0xF0) {
-    length = 4;
-    cp = b0 & 0x07U;
-  } else {
-    return std::nullopt;
-  }
-  if (s.size() < length) return std::nullopt;
-  for (std::size_t i = 1; i < length; ++i) {
-    if ((U8(s[i]) & 0xC0) != 0x80) return std::nullopt;
-    cp = (cp << 6) | (U8(s[i]) & 0x3FU);
-  }
-  s.remove_prefix(length);
-  return cp;
-}
-
 std::string CodePointName(char32_t cp) {
   char buffer[16];
   std::snprintf(buffer, sizeof buffer, "U+%04X", static_cast<unsigned>(cp));
@@ -396,7 +366,7 @@ std::string CodePointName(char32_t cp) {
 std::optional<std::string> ToCp862(std::string_view utf8, std::string& why) {
   std::string out;
   while (!utf8.empty()) {
-    const auto cp = TakeCodePoint(utf8);
+    const auto cp = TakeUtf8CodePoint(utf8);
     if (!cp) {
       why = "the line is not valid UTF-8";
       return std::nullopt;
@@ -429,7 +399,7 @@ std::string TopicHeaderBytes(std::string_view stored_title, std::size_t count) {
 }
 
 std::string PassageHeaderBytes(std::optional<std::string_view> stored_title) {
-  std::string line = "\xFEP";
+  std::string line{kHeaderMark, 'P'};
   if (stored_title) line += kHeaderMark + std::string(*stored_title);
   return line;
 }
@@ -491,9 +461,11 @@ CheckReport CheckStoryLines(const std::vector<StoredLine>& lines) {
   report.file_lines = static_cast<int>(lines.size());
   Checker checker(report);
   for (const auto& line : lines) {
-    if (line.number == kMaxStoryLines + 1)
+    if (line.number == MaxStoryLines + 1)
       report.faults.push_back(
-          {line.number, "more than 1500 lines: the game stores only the first 1500" +
+          {line.number, "more than " + std::to_string(MaxStoryLines) +
+                            " lines: the game stores only the first " +
+                            std::to_string(MaxStoryLines) +
                             (line.bytes.empty() ? "" : ", not " + QuotedLine(line.bytes))});
     checker.Line(line);
   }
@@ -655,7 +627,7 @@ std::string DumpStoryFile(const std::vector<StoredLine>& lines) {
     } else if (IsPassageLine(line)) {
       const auto title = PassageHeaderTitle(line);
       if (!title) {
-        source = line == "\xFEP" ? "@passage" : "";
+        source = line == PassageHeaderBytes(std::nullopt) ? "@passage" : "";
       } else {
         const std::string reading = Reading(*title);
         // A title that holds the header mark cannot be written after @passage.

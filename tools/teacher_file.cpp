@@ -3,13 +3,22 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <string>
+
+#include "state/game_state.h"
 
 namespace {
 
-constexpr int kTopics = 20;
-constexpr int kPassages = 20;
-constexpr int kCompletions = 9;
-constexpr int kGuesses = 5;
+// The game's own limits, by the short names of the teacher's changes.
+constexpr int kTopics = kMaxTopics;
+constexpr int kPassages = kMaxPassages;
+constexpr int kCompletions = kCompletionTypes;
+constexpr int kGuesses = kMaxGuesses;
+
+// "from 1 to N" for a message.
+std::string OneTo(int last) {
+  return "from 1 to " + std::to_string(last);
+}
 
 const char* const kCompletionNames[kCompletions + 1] = {
     "",
@@ -86,7 +95,7 @@ std::optional<TeacherChange> ParseTeacherChange(bool disable, std::string_view t
     change.kind = TeacherChange::kTopic;
     const auto n = ParseNumber(value);
     if (!InRange(n, kTopics)) {
-      error = quoted + ": a topic is a number from 1 to 20";
+      error = quoted + ": a topic is a number " + OneTo(kTopics);
       return std::nullopt;
     }
     change.number = *n;
@@ -97,7 +106,7 @@ std::optional<TeacherChange> ParseTeacherChange(bool disable, std::string_view t
     const auto p =
         slash == std::string_view::npos ? std::nullopt : ParseNumber(value.substr(slash + 1));
     if (!InRange(t, kTopics) || !InRange(p, kPassages)) {
-      error = quoted + ": a passage is TOPIC/PASSAGE, each a number from 1 to 20";
+      error = quoted + ": a passage is TOPIC/PASSAGE, each a number " + OneTo(kPassages);
       return std::nullopt;
     }
     change.topic = *t;
@@ -106,7 +115,7 @@ std::optional<TeacherChange> ParseTeacherChange(bool disable, std::string_view t
     change.kind = TeacherChange::kCompletion;
     const auto n = ParseNumber(value);
     if (!InRange(n, kCompletions)) {
-      error = quoted + ": a completion type is a number from 1 to 9";
+      error = quoted + ": a completion type is a number " + OneTo(kCompletions);
       return std::nullopt;
     }
     change.number = *n;
@@ -114,7 +123,7 @@ std::optional<TeacherChange> ParseTeacherChange(bool disable, std::string_view t
     change.kind = TeacherChange::kGuesses;
     const auto n = ParseNumber(value);
     if (!InRange(n, kGuesses)) {
-      error = quoted + ": a guess count is a number from 1 to 5";
+      error = quoted + ": a guess count is a number " + OneTo(kGuesses);
       return std::nullopt;
     }
     change.number = *n;

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "music/tune_player.h"
+#include "platform/colours.h"
 #include "platform/crt.h"
 #include "state/game_state.h"
 #include "ui/boxes.h"
@@ -14,10 +15,6 @@
 namespace {
 
 constexpr int kLastPage = 6;
-constexpr int kBlack = 0;
-constexpr int kBlue = 1;
-constexpr int kYellow = 14;
-constexpr int kWhite = 15;
 
 // The same title as on the settings screen, black (or blue) on yellow.
 constexpr std::string_view kTitle = "   \"Zimrona\"   ";
@@ -31,51 +28,53 @@ struct HelpLine {
 };
 
 constexpr HelpLine kPage1[] = {
-    {6, 14, "הסבר:"},                                         // Explanation:
-    {10, 15, "במשחק זה מופיע על הצג קטע ובו חסרות אותיות."},  // a passage with letters left out
-    {12, 15, "עליך לנחש מהן האותיות החסרות ולהשלימן.     "},  // guess them and fill them in
+    {6, kYellow, "הסבר:"},                                        // Explanation:
+    {10, kWhite, "במשחק זה מופיע על הצג קטע ובו חסרות אותיות."},  // a passage with letters left out
+    {12, kWhite, "עליך לנחש מהן האותיות החסרות ולהשלימן.     "},  // guess them and fill them in
 };
 
 constexpr HelpLine kPage2[] = {
-    {5, 15, "כדי להשלים אות חסרה, עליך להציב      "},  // to fill in a letter, put
-    {7, 15, "את הסמן ' ' במלה שאתה מעוניין להשלים,"},  // the cursor ' ' on the word
-    {9, 15, "ולהקיש אות שלדעתך היא המתאימה.       "},  // and type the letter that fits
-    {13, 15, "אם האות שהקשת היא אכן האות המתאימה, היא תופיע      "},  // a right letter is shown
-    {15, 15, "מיד במקום שרצית. אם היא איננה מתאימה - היא תכנס    "},  // at once; a wrong one goes
-    {17, 15, "לתיבה שלמטה, ותשאר שם עד שתתחיל בהשלמה של מלה אחרת."},  // into the box below
+    {5, kWhite, "כדי להשלים אות חסרה, עליך להציב      "},  // to fill in a letter, put
+    {7, kWhite, "את הסמן ' ' במלה שאתה מעוניין להשלים,"},  // the cursor ' ' on the word
+    {9, kWhite, "ולהקיש אות שלדעתך היא המתאימה.       "},  // and type the letter that fits
+    {13, kWhite, "אם האות שהקשת היא אכן האות המתאימה, היא תופיע      "},  // a right letter is shown
+    {15, kWhite,
+     "מיד במקום שרצית. אם היא איננה מתאימה - היא תכנס    "},  // at once; a wrong one goes
+    {17, kWhite, "לתיבה שלמטה, ותשאר שם עד שתתחיל בהשלמה של מלה אחרת."},  // into the box below
 };
 
 constexpr HelpLine kPage3[] = {
-    {8, 15, "מותר לך לנסות להשלים מלה אחרת, גם   "},    // you may try another word even
-    {10, 15, "אם לא סיימת את הניחושים במלה הקודמת."},   // before finishing this one
-    {14, 15, "כאשר תחזור למלה הקודמת, תחזורנה לתיבה"},  // going back brings its wrong
-    {16, 15, "האותיות השגויות שהיו בה מקודם.       "},  // letters back into the box
+    {8, kWhite, "מותר לך לנסות להשלים מלה אחרת, גם   "},    // you may try another word even
+    {10, kWhite, "אם לא סיימת את הניחושים במלה הקודמת."},   // before finishing this one
+    {14, kWhite, "כאשר תחזור למלה הקודמת, תחזורנה לתיבה"},  // going back brings its wrong
+    {16, kWhite, "האותיות השגויות שהיו בה מקודם.       "},  // letters back into the box
 };
 
 constexpr HelpLine kPage4[] = {
-    {6, 15, "בכל פעם שתצליח לנחש אות נכונה,    "},                    // each right letter
-    {8, 15, "מספר הנקודות שלך יגדל. כאשר תטעה -"},                    // raises the points; a wrong
-    {10, 15, "מספר הנקודות יישאר ללא שינוי.     "},                   // one leaves them as they are
-    {14, 15, "מספר הנקודות המירבי שניתן להשיג במשחק זה הוא 100.  "},  // 100 at most
-    {18, 15, "המשחק מסתיים ברגע שהקטע מלא ואין עוד אותיות להשלים."},  // the end of a passage
+    {6, kWhite, "בכל פעם שתצליח לנחש אות נכונה,    "},   // each right letter
+    {8, kWhite, "מספר הנקודות שלך יגדל. כאשר תטעה -"},   // raises the points; a wrong
+    {10, kWhite, "מספר הנקודות יישאר ללא שינוי.     "},  // one leaves them as they are
+    {14, kWhite, "מספר הנקודות המירבי שניתן להשיג במשחק זה הוא 100.  "},  // 100 at most
+    {18, kWhite, "המשחק מסתיים ברגע שהקטע מלא ואין עוד אותיות להשלים."},  // the end of a passage
 };
 
 constexpr HelpLine kPage5[] = {
-    {5, 14, "בטרם תתחיל במשחק, יהיה עליך להחליט:"},  // before you start, decide:
-    {7, 15, "1.  באיזה נושא אתה מעוניין (נתן לבחור בין טבע,               "},  // the topic
-    {8, 15, "    מדע וטכנולוגיה, סיפורים ועוד).                           "},
-    {10, 15, "2.  באיזה קטע אתה מעוניין (בכל נושא יש 9 קטעים שונים לבחירה)."},  // the passage
-    {12, 15, "3.  באיזה סוג של השלמה אתה מעוניין (האם אתה מעוניין שרק האות "},  // the completion
-    {13, 15, "    האחרונה בכל מלה תחסר? ששתי אותיות בכל מלה תחסרנה? וכו'). "},
-    {15, 15, "4.  כמה ניחושים מותר יהיה לך לבצע בכל אות (ניתן לבחור בין    "},  // the guesses
-    {16, 15, "    ניחוש אחד עד חמישה ניחושים. אם, למשל, תבחר באפשרות של    "},
-    {17, 15, "    של שלושה ניחושים בכל אות, הרי שתמיד בטעות השלישית המחשב  "},
-    {18, 15, "    ישלים את האות הנכונה... במקומך!).                        "},
+    {5, kYellow, "בטרם תתחיל במשחק, יהיה עליך להחליט:"},  // before you start, decide:
+    {7, kWhite, "1.  באיזה נושא אתה מעוניין (נתן לבחור בין טבע,               "},  // the topic
+    {8, kWhite, "    מדע וטכנולוגיה, סיפורים ועוד).                           "},
+    {10, kWhite, "2.  באיזה קטע אתה מעוניין (בכל נושא יש 9 קטעים שונים לבחירה)."},  // the passage
+    {12, kWhite,
+     "3.  באיזה סוג של השלמה אתה מעוניין (האם אתה מעוניין שרק האות "},  // the completion
+    {13, kWhite, "    האחרונה בכל מלה תחסר? ששתי אותיות בכל מלה תחסרנה? וכו'). "},
+    {15, kWhite, "4.  כמה ניחושים מותר יהיה לך לבצע בכל אות (ניתן לבחור בין    "},  // the guesses
+    {16, kWhite, "    ניחוש אחד עד חמישה ניחושים. אם, למשל, תבחר באפשרות של    "},
+    {17, kWhite, "    של שלושה ניחושים בכל אות, הרי שתמיד בטעות השלישית המחשב  "},
+    {18, kWhite, "    ישלים את האות הנכונה... במקומך!).                        "},
 };
 
 constexpr HelpLine kPage6[] = {
-    {12, 15, "אנו מאחלים לך..."},  // we wish you...
-    {16, 14, "משחק נעים ומהנה!"},  // a pleasant and enjoyable game!
+    {12, kWhite, "אנו מאחלים לך..."},   // we wish you...
+    {16, kYellow, "משחק נעים ומהנה!"},  // a pleasant and enjoyable game!
 };
 
 constexpr std::span<const HelpLine> kPages[kLastPage] = {kPage1, kPage2, kPage3,
@@ -84,15 +83,10 @@ constexpr std::span<const HelpLine> kPages[kLastPage] = {kPage1, kPage2, kPage3,
 constexpr std::string_view kGoOnOrLeave = "הקש <─┘ להמשך או Esc ליציאה.";
 constexpr std::string_view kLeave = "הקש Esc ליציאה.";
 
-void WriteAt(int column, int row, std::string_view text) {
-  MoveCursor(column, row);
-  ConsoleWrite(text);
-}
-
 // The play cursor, blinking white, on the blank between the two apostrophes of row 7.
 void DrawCursorExample() {
   MoveCursor(48, 7);
-  SetForeground(0x8F);
+  SetForeground(kWhite + kBlink);
   ConsoleWriteChar(0xDB);
 }
 
@@ -122,8 +116,7 @@ void DrawHelpPage(int page, int background) {
   SetBackground(background);
   // Read from right to left: the word for page, then its number.
   SetForeground(kYellow);
-  MoveCursor(2, 1);
-  ConsoleWrite(" ");
+  WriteAt(2, 1, " ");
   ConsoleWriteInt(page);
   ConsoleWrite(Heb("דף "));
 

@@ -1,16 +1,21 @@
 #include "menus/menu_keys.h"
 
 #include "help/help_pages.h"
-#include "menus/saved_screen.h"
+#include "platform/colours.h"
 #include "platform/crt.h"
 #include "state/game_state.h"
 #include "stories/story_index.h"
 #include "teacher/teacher_settings.h"
 #include "ui/boxes.h"
 #include "ui/keys.h"
+#include "ui/saved_screen.h"
 #include "ui/visual_order.h"
 
 bool BlinkUnset = false;
+
+void ResetMenus() {
+  BlinkUnset = false;
+}
 
 namespace {
 
@@ -21,7 +26,7 @@ FixedText<28> Example(std::string_view reading_order) {
 
 }  // namespace
 
-const FixedText<28> CompletionExamples[10] = {
+const FixedText<28> CompletionExamples[kCompletionTypes + 1] = {
     FixedText<28>("____________________________"),
     Example("מעוניי▬ לשח▬ בהשלמ▬ מסו▬ ז▬."),
     Example("מ▬ו▬י▬ן ▬ש▬ק ▬ה▬ל▬ה ▬ס▬ג ▬ה."),
@@ -38,8 +43,8 @@ const FixedText<28> CompletionExamples[10] = {
 namespace {
 
 // A title of a table with entries 0 to 20; the filler for a number outside it.
-std::string_view TitleAt(const TitleText (&titles)[21], int index) {
-  if (index < 0 || index > 20) return FillerTitle;
+std::string_view TitleAt(const TitleText (&titles)[kMaxTopics + 1], int index) {
+  if (index < 0 || index > kMaxTopics) return FillerTitle;
   return titles[index];
 }
 
@@ -74,7 +79,7 @@ std::string_view PassageValue() {
   return TitleAt(PassageTitles, SelectedPassage);
 }
 std::string_view CompletionValue() {
-  if (SelectedCompletion < 0 || SelectedCompletion > 9) return CompletionExamples[0];
+  if (SelectedCompletion < 0 || SelectedCompletion > kCompletionTypes) return CompletionExamples[0];
   return CompletionExamples[SelectedCompletion];
 }
 std::string GuessesValue() {
@@ -90,7 +95,7 @@ void ReadMenuKey() {
   }
 }
 
-void ShowKeyHints(int kind) {
+void ShowKeyHints(HintKind kind) {
   static const std::string esc_piece = Heb("    eSc - יציאה");
   static const std::string start_piece = Heb("    ה - התחלת משחק");
   static const std::string kind_pieces[3] = {
@@ -102,18 +107,17 @@ void ShowKeyHints(int kind) {
 
   std::string line = esc_piece;
   if (AllSelectionsMade()) line += start_piece;
-  if (kind >= 1 && kind <= 3) line += kind_pieces[kind - 1];
+  line += kind_pieces[static_cast<int>(kind) - 1];
   line += help_piece;
 
-  SetForeground(0);
-  SetBackground(14);
+  SetForeground(kBlack);
+  SetBackground(kYellow);
   MoveCursor(1, 25);
   ClearToLineEnd();
-  MoveCursor(41 - static_cast<int>(line.size()) / 2, 25);
-  ConsoleWrite(line);
+  WriteAt(41 - static_cast<int>(line.size()) / 2, 25, line);
   MoveCursor(79, 25);
   if (TeacherFilePresent) ConsoleWrite("!");
-  SetBackground(0);
+  SetBackground(kBlack);
 }
 
 bool StartRequested(std::uint8_t key) {
@@ -133,14 +137,14 @@ bool StartRequested(std::uint8_t key) {
 }
 
 void RunLinePhase(int row) {
-  SetForeground(14);
-  DrawFrame(10, row - 1, 70, row + 1, 0);
-  ShowKeyHints(1);
+  SetForeground(kYellow);
+  DrawFrame(10, row - 1, 70, row + 1, kBlack);
+  ShowKeyHints(HintKind::kLine);
   for (;;) {
     ReadMenuKey();
     const std::uint8_t key = LastKey;
     if (key == KeyEnter || key == KeyEsc || key == KeyDown || key == KeyUp) break;
     if (StartRequested(key)) break;
   }
-  EraseFrame(10, row - 1, 70, row + 1, 0);
+  EraseFrame(10, row - 1, 70, row + 1, kBlack);
 }

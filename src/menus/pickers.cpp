@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "menus/menu_keys.h"
-#include "menus/saved_screen.h"
+#include "platform/colours.h"
 #include "platform/crt.h"
 #include "state/game_state.h"
 #include "stories/story_index.h"
@@ -12,14 +12,15 @@
 #include "ui/boxes.h"
 #include "ui/keys.h"
 #include "ui/number_strip.h"
+#include "ui/saved_screen.h"
 #include "ui/visual_order.h"
 
 namespace {
 
 // A selection line drawn afresh, white on black, over whatever the list or frame left on its row.
 void RedrawLine(int row, std::string_view label, std::string_view value) {
-  SetForeground(15);
-  SetBackground(0);
+  SetForeground(kWhite);
+  SetBackground(kBlack);
   MoveCursor(1, row);
   ClearToLineEnd();
   ShowInfoLine(row, label, value);
@@ -33,17 +34,19 @@ int EntryRow(int slot) {
 
 void SetEntryColours(const ListTable& list, int entry, bool highlighted) {
   if (highlighted) {
-    SetForeground(0);
-    SetBackground(15);
+    SetForeground(kBlack);
+    SetBackground(kWhite);
   } else {
-    SetForeground(list.disabled->Contains(entry) ? 8 : 15);
-    SetBackground(1);
+    SetForeground(list.disabled->Contains(entry) ? kDarkGrey : kWhite);
+    SetBackground(kBlue);
   }
 }
 
-// The topic and passage tables hold 21 titles; a count written larger in the story file is cut.
+// The topic and passage tables hold titles 1 to 20; a count written larger in the story file is
+// cut.
+static_assert(kMaxTopics == kMaxPassages, "one cut serves both lists");
 int ListCount(int count) {
-  return std::clamp(count, 0, 20);
+  return std::clamp(count, 0, kMaxTopics);
 }
 
 // Titles end in one column, so the block is right-aligned as Hebrew reads and centred on column
@@ -53,8 +56,7 @@ void DrawTitleEntry(const ListTable& list, int entry, int row, bool highlighted)
   for (int i = 1; i <= list.count; ++i) longest = std::max(longest, list.titles[i].size());
   const std::string_view title = list.titles[entry];
   SetEntryColours(list, entry, highlighted);
-  MoveCursor(static_cast<int>(longest / 2) + 40 - static_cast<int>(title.size()), row);
-  ConsoleWrite(title);
+  WriteAt(static_cast<int>(longest / 2) + 40 - static_cast<int>(title.size()), row, title);
 }
 
 // Read from right to left, an entry begins with the mark and then shows its example.
@@ -63,15 +65,7 @@ void DrawCompletionEntry(const ListTable& list, int entry, int row, bool highlig
   text += CompletionExamples[entry];
   text += "  \xFE";
   SetEntryColours(list, entry, highlighted);
-  MoveCursor((81 - static_cast<int>(text.size())) / 2, row);
-  ConsoleWrite(text);
-}
-
-int FirstEnabled(const NumberSet& disabled, int count) {
-  for (int k = 1; k <= count; ++k) {
-    if (!disabled.Contains(k)) return k;
-  }
-  return 0;
+  WriteAt((81 - static_cast<int>(text.size())) / 2, row, text);
 }
 
 // The window of a long list follows the selection; up and down marks show that more entries lie
@@ -89,8 +83,8 @@ class ListView {
       const int entry = top_ + slot - 1;
       if (scrolls) {
         // A shorter title drawn where a longer one stood would leave the longer one's start.
-        SetForeground(14);
-        SetBackground(1);
+        SetForeground(kYellow);
+        SetBackground(kBlue);
         MoveCursor(list_.box_left + 1, EntryRow(slot));
         ConsoleWrite(
             std::string(static_cast<std::size_t>(list_.box_right - list_.box_left - 1), ' '));
@@ -98,12 +92,10 @@ class ListView {
       list_.draw_entry(list_, entry, EntryRow(slot), entry == highlighted);
     }
     if (scrolls) {
-      SetForeground(14);
-      SetBackground(1);
-      MoveCursor(40, kListTop + 1);
-      ConsoleWrite(top_ > 1 ? "\x18" : " ");
-      MoveCursor(40, BoxBottom() - 1);
-      ConsoleWrite(top_ + visible_ - 1 < list_.count ? "\x19" : " ");
+      SetForeground(kYellow);
+      SetBackground(kBlue);
+      WriteAt(40, kListTop + 1, top_ > 1 ? "\x18" : " ");
+      WriteAt(40, BoxBottom() - 1, top_ + visible_ - 1 < list_.count ? "\x19" : " ");
     }
   }
 
@@ -144,12 +136,11 @@ void RunListPhase(const ListTable& list) {
   }
   {
     const SavedScreen saved;
-    ShowKeyHints(2);
+    ShowKeyHints(HintKind::kList);
     ListView view(list);
-    SetForeground(14);
-    DrawBox(list.box_left, kListTop, list.box_right, view.BoxBottom(), 1);
-    MoveCursor(40 - static_cast<int>(list.title.size()) / 2, kListTop);
-    ConsoleWrite(list.title);
+    SetForeground(kYellow);
+    DrawBox(list.box_left, kListTop, list.box_right, view.BoxBottom(), kBlue);
+    WriteAt(40 - static_cast<int>(list.title.size()) / 2, kListTop, list.title);
     if (choosable) view.Reveal(selection);
     view.DrawAll(choosable ? selection : 0);
 
@@ -211,7 +202,7 @@ void PickPassage() {
   RunLinePhase(kPassageRow);
   if (LastKey == KeyEnter) {
     static const std::string title = Heb(" בחר את הקטע: ");
-    const int topic = std::clamp<int>(SelectedTopic, 0, 20);
+    const int topic = std::clamp<int>(SelectedTopic, 0, kMaxTopics);
     ListTable list;
     list.count = ListCount(PassageCounts[topic]);
     list.selection = &SelectedPassage;
@@ -232,7 +223,7 @@ void PickCompletion() {
   if (LastKey == KeyEnter) {
     static const std::string title = Heb(" באיזה סוג של השלמה ברצונך לשחק? ");
     ListTable list;
-    list.count = 9;
+    list.count = kCompletionTypes;
     list.selection = &SelectedCompletion;
     list.disabled = &DisabledCompletions;
     list.box_left = 19;
@@ -241,8 +232,8 @@ void PickCompletion() {
     list.draw_entry = DrawCompletionEntry;
     RunListPhase(list);
   }
-  SetForeground(15);
-  SetBackground(0);
+  SetForeground(kWhite);
+  SetBackground(kBlack);
   ShowInfoLine(kCompletionRow, CompletionLabel(), CompletionValue());
   BlinkUnset = true;
 }
@@ -252,13 +243,13 @@ void PickGuesses() {
   bool opened = false;
   RunLinePhase(kGuessesRow);
   if (LastKey == KeyEnter) {
-    const int first_enabled = FirstEnabled(DisabledGuesses, 5);
+    const int first_enabled = FirstEnabled(DisabledGuesses, kMaxGuesses);
     for (;;) {
-      ShowKeyHints(3);
+      ShowKeyHints(HintKind::kStrip);
       opened = true;
       if (first_enabled == 0) {
         // Nothing may be chosen: the numbers show grey until the pupil leaves the strip.
-        DrawNumberStrip(kGuessesRow, GuessesLabel(), 0, 1, 5, DisabledGuesses);
+        DrawNumberStrip(kGuessesRow, GuessesLabel(), 0, 1, kMaxGuesses, DisabledGuesses);
         ReadMenuKey();
         if (LastKey == KeyEnter || LastKey == KeyEsc || LastKey == KeyDown || LastKey == KeyUp) {
           break;
@@ -266,17 +257,19 @@ void PickGuesses() {
         continue;
       }
       // The strip may open on nothing chosen or on a number the teacher took away.
-      if (SelectedGuesses < 1 || SelectedGuesses > 5 || DisabledGuesses.Contains(SelectedGuesses)) {
+      if (SelectedGuesses < 1 || SelectedGuesses > kMaxGuesses ||
+          DisabledGuesses.Contains(SelectedGuesses)) {
         SelectedGuesses = static_cast<std::int16_t>(first_enabled);
       }
-      DrawNumberStrip(kGuessesRow, GuessesLabel(), SelectedGuesses, 1, 5, DisabledGuesses);
+      DrawNumberStrip(kGuessesRow, GuessesLabel(), SelectedGuesses, 1, kMaxGuesses,
+                      DisabledGuesses);
       ReadMenuKey();
       // The strip runs from right to left: the left arrow goes to the higher number.
       do {
         if (LastKey == KeyLeft) ++SelectedGuesses;
         if (LastKey == KeyRight) --SelectedGuesses;
-        if (SelectedGuesses > 5) SelectedGuesses = 1;
-        if (SelectedGuesses < 1) SelectedGuesses = 5;
+        if (SelectedGuesses > kMaxGuesses) SelectedGuesses = 1;
+        if (SelectedGuesses < 1) SelectedGuesses = kMaxGuesses;
       } while (DisabledGuesses.Contains(SelectedGuesses));
       if (LastKey == KeyEsc) SelectedGuesses = noted;
       if (LastKey == KeyEnter || LastKey == KeyEsc || LastKey == KeyDown || LastKey == KeyUp ||
@@ -286,6 +279,6 @@ void PickGuesses() {
     }
   }
   if (LastKey == KeyEsc && opened) LastKey = 0;
-  EraseFrame(10, 18, 70, 20, 0);
+  EraseFrame(10, 18, 70, 20, kBlack);
   ShowInfoLine(kGuessesRow, GuessesLabel(), GuessesValue());
 }

@@ -5,6 +5,7 @@
 #include "menus/menu_keys.h"
 #include "menus/pickers.h"
 #include "menus/quit_question.h"
+#include "platform/colours.h"
 #include "platform/crt.h"
 #include "state/game_state.h"
 #include "stories/story_index.h"
@@ -26,15 +27,14 @@ void RunSettingsScreen() {
   PassageTitles[0] = FillerTitle;
   ClearScreen();
 
-  SetForeground(0);
-  SetBackground(14);
-  DrawDoubleFrame(29, 1, 50, 3, 14);
+  SetForeground(kBlack);
+  SetBackground(kYellow);
+  DrawDoubleFrame(29, 1, 50, 3, kYellow);
   const std::string title = "   \"Zimrona\"   ";
-  MoveCursor(40 - static_cast<int>(title.size()) / 2, 2);
-  ConsoleWrite(title);
+  WriteAt(40 - static_cast<int>(title.size()) / 2, 2, title);
 
-  SetForeground(15);
-  SetBackground(0);
+  SetForeground(kWhite);
+  SetBackground(kBlack);
   ShowInfoLine(kTopicRow, TopicLabel(), TopicValue());
   BuildPassageTitles(SelectedTopic);
   ShowInfoLine(kPassageRow, PassageLabel(), PassageValue());

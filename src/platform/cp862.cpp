@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "platform/utf8.h"
+
 namespace {
 
 // Glyphs of 0x00-0x1F (the PC's control-byte pictures) and of 0x80-0xFF.
@@ -76,32 +78,10 @@ void AppendUtf8(std::string& out, char32_t cp) {
 std::optional<std::string> Cp862FromUtf8(std::string_view utf8) {
   std::string out;
   out.reserve(utf8.size());
-  std::size_t i = 0;
-  while (i < utf8.size()) {
-    const auto lead = static_cast<unsigned char>(utf8[i]);
-    char32_t cp = 0;
-    std::size_t extra = 0;
-    if (lead < 0x80) {
-      cp = lead;
-    } else if ((lead & 0xE0) == 0xC0) {
-      cp = lead & 0x1FU;
-      extra = 1;
-    } else if ((lead & 0xF0) == 0xE0) {
-      cp = lead & 0x0FU;
-      extra = 2;
-    } else if ((lead & 0xF8) == 0xF0) {
-      cp = lead & 0x07U;
-      extra = 3;
-    } else {
-      return std::nullopt;
-    }
-    if (i + extra >= utf8.size() && extra > 0) return std::nullopt;
-    for (std::size_t k = 1; k <= extra; ++k) {
-      const auto cont = static_cast<unsigned char>(utf8[i + k]);
-      if ((cont & 0xC0) != 0x80) return std::nullopt;
-      cp = (cp << 6) | (cont & 0x3FU);
-    }
-    i += extra + 1;
+  while (!utf8.empty()) {
+    const std::optional<char32_t> code_point = TakeUtf8CodePoint(utf8);
+    if (!code_point) return std::nullopt;
+    const char32_t cp = *code_point;
     if (cp < 0x20 || cp == 0x7F) {
       out.push_back(static_cast<char>(cp));
       continue;

@@ -7,11 +7,17 @@
 #include <deque>
 #include <string>
 
+#include "platform/colours.h"
 #include "platform/console_backend.h"
 #include "platform/pc_speaker.h"
 
+namespace {
+// What a cleared screen and the start hold: light grey on black.
+constexpr std::uint8_t kPlainAttribute = Attribute(kLightGrey, kBlack);
+}  // namespace
+
 std::uint8_t ScreenMemory[kScreenMemoryBytes];
-std::uint8_t TextAttribute = 7;
+std::uint8_t TextAttribute = kPlainAttribute;
 
 namespace {
 
@@ -108,9 +114,9 @@ void ResetScreenUnit() {
   ConsoleBackend* backend = unit.backend;
   unit = ScreenUnit{};
   unit.backend = backend;
-  TextAttribute = 7;
+  TextAttribute = kPlainAttribute;
   std::memset(ScreenMemory, 0, sizeof ScreenMemory);
-  BlankCells(0, unit.columns * kRows, 7);
+  BlankCells(0, unit.columns * kRows, kPlainAttribute);
 }
 
 void PresentScreen() {
@@ -124,7 +130,7 @@ void SetTextMode(int mode) {
   // 4000 bytes never carries cells of the other mode.
   for (int i = 0; i < kScreenMemoryBytes / 2; ++i) {
     ScreenMemory[2 * i] = ' ';
-    ScreenMemory[2 * i + 1] = 7;
+    ScreenMemory[2 * i + 1] = kPlainAttribute;
   }
   unit.cursor_column = 1;
   unit.cursor_row = 1;
@@ -135,7 +141,7 @@ void SetTextMode(int mode) {
 void SetForeground(int colour) {
   const auto c = static_cast<unsigned>(colour);
   std::uint8_t attribute = static_cast<std::uint8_t>((TextAttribute & 0x70U) | (c & 0x0FU));
-  if (c >= 16) attribute = static_cast<std::uint8_t>(attribute | 0x80U);
+  if (c >= kBlink) attribute = static_cast<std::uint8_t>(attribute | kBlinkBit);
   TextAttribute = attribute;
 }
 
@@ -229,7 +235,7 @@ void DelayMs(int milliseconds) {
 
 void ToneOn(int hertz) {
   if (hertz <= 18) return;
-  ProgramSpeakerChannel(static_cast<std::uint16_t>(kPitClockHz / hertz));
+  ProgramSpeakerChannel(static_cast<std::uint16_t>(kTimerClockHz / hertz));
   SetSpeakerGate(true);
 }
 

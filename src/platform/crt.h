@@ -41,8 +41,9 @@ void SetCellAttribute(int count, int row, int column, std::uint8_t attribute);
 std::uint8_t AttributeAtCursor();
 // 0,16 is the full block; 16,0 hides the cursor.
 void SetCursorShape(int start_line, int end_line);
-// True while a key waits or the scan code of an extended key is pending. Takes nothing; may wait a
-// few tens of milliseconds for input before it says no, so polling it costs no CPU.
+// True while a key waits or the scan code of an extended key is pending. Takes nothing. A first
+// look answers at once; a look again after one that found nothing waits up to a tenth of a second
+// for input before it says no, so a loop that polls costs no CPU.
 bool KeyAvailable();
 // Waits for a key and takes one byte: an extended key gives 0 and then its scan code on the next
 // call; Ctrl-C and Ctrl-Break give 3. No echo.
@@ -52,7 +53,8 @@ void DelayMs(int milliseconds);
 // Speaker tone of 1193180 / (1193180 div hertz) Hz; 18 Hz or less is ignored.
 void ToneOn(int hertz);
 void ToneOff();
-// Ctrl-Break ending the program; switched off at start-up (the keys arrive as code 3 then).
+// Only records the switch of Ctrl-Break ending the program; nothing reads it. The game switches it
+// off at start-up, and either way Ctrl-C and Ctrl-Break arrive as the key 3.
 void SetBreakCheck(bool on);
 
 // Read-only views for the game and the tests.

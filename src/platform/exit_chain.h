@@ -7,7 +7,9 @@
 
 using ExitStep = void (*)();
 
-// Thrown by Halt; caught only by RunWithExitChain.
+// Thrown by Halt. Caught by RunWithExitChain, which runs the chain (once more when an exit step
+// halts), and by the terminal's runner around the whole program, so that a halt that escapes it
+// still runs the chain before the terminal is given back.
 struct ProgramHalt {
   int code;
 };

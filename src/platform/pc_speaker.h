@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-inline constexpr long kPitClockHz = 1193180;
+#include "platform/timer_clock.h"
 
 struct SpeakerState {
   std::uint16_t divisor = 0;  // channel 2's divisor; 0 counts as 65536

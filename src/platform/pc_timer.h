@@ -13,7 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 
-inline constexpr long kTimerClockHz = 1193180;
+#include "platform/timer_clock.h"
 
 using InterruptHandler = void (*)();
 

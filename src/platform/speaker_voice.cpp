@@ -21,7 +21,8 @@ const std::array<double, kMostHarmonics> kOddReciprocals = [] {
 }  // namespace
 
 void SquareWaveVoice::Render(SpeakerState state, std::span<std::int16_t> out) {
-  const double hz = static_cast<double>(kPitClockHz) / (state.divisor == 0 ? 65536 : state.divisor);
+  const double hz =
+      static_cast<double>(kTimerClockHz) / (state.divisor == 0 ? 65536 : state.divisor);
   const int odd_harmonics =
       std::min(static_cast<int>((kHighestHarmonicHz / hz + 1.0) / 2.0), kMostHarmonics);
   const bool audible = state.gate && odd_harmonics > 0;

@@ -1,36 +1,24 @@
 #include "play/end_dialogs.h"
 
-#include <cstring>
-#include <memory>
 #include <string>
 
 #include "music/tune_player.h"
+#include "platform/colours.h"
 #include "platform/crt.h"
 #include "platform/exit_chain.h"
 #include "state/game_state.h"
 #include "ui/boxes.h"
 #include "ui/keys.h"
+#include "ui/saved_screen.h"
 #include "ui/visual_order.h"
 
 namespace {
 
-// The screen as it stood when a dialogue opened; put back cell for cell when it closes.
-class SavedScreen {
- public:
-  SavedScreen() : bytes_(std::make_unique<std::uint8_t[]>(kScreenMemoryBytes)) {
-    std::memcpy(bytes_.get(), ScreenMemory, kScreenMemoryBytes);
-  }
-  void Restore() const { std::memcpy(ScreenMemory, bytes_.get(), kScreenMemoryBytes); }
-
- private:
-  std::unique_ptr<std::uint8_t[]> bytes_;
-};
-
 constexpr int kMenuColumn = 14;
 constexpr int kMenuFirstRow = 14;
 constexpr int kMenuItems = 3;
-constexpr std::uint8_t kHighlight = 0x78;  // dark grey on light grey
-constexpr std::uint8_t kPlain = 0x0F;      // white on black
+constexpr std::uint8_t kHighlight = Attribute(kDarkGrey, kLightGrey);
+constexpr std::uint8_t kPlain = Attribute(kWhite, kBlack);
 
 }  // namespace
 
@@ -40,12 +28,11 @@ bool EndMenu() {
       Heb("     המשך     "),
       Heb("יציאה מן המשחק"),
   };
-  const SavedScreen saved;
-  SetForeground(15);
-  DrawBox(12, 13, 29, 17, 0);
+  SavedScreen saved;
+  SetForeground(kWhite);
+  DrawBox(12, 13, 29, 17, kBlack);
   for (int i = 0; i < kMenuItems; ++i) {
-    MoveCursor(kMenuColumn, kMenuFirstRow + i);
-    ConsoleWrite(items[i]);
+    WriteAt(kMenuColumn, kMenuFirstRow + i, items[i]);
   }
 
   int selected = 2;  // "continue", so a stray Enter resumes play
@@ -72,14 +59,12 @@ bool AskReplay() {
   static const std::string question = Heb("לשחק שוב? (כ\\ל)");
   PlayTune(ReplayTune, 1);
   const SavedScreen saved;
-  SetForeground(15);
-  DrawBox(1, 23, 17, 25, 0);
-  MoveCursor(2, 24);
-  ConsoleWrite(question);
+  SetForeground(kWhite);
+  DrawBox(1, 23, 17, 25, kBlack);
+  WriteAt(2, 24, question);
   do {
     WaitKey();
   } while (LastKey != KeyYes && LastKey != KeyNo);
   StopTune();
-  saved.Restore();
   return LastKey == KeyYes;
 }

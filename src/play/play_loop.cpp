@@ -1,5 +1,6 @@
 #include "play/play_loop.h"
 
+#include "platform/colours.h"
 #include "platform/crt.h"
 #include "play/end_dialogs.h"
 #include "play/play_screen.h"
@@ -14,7 +15,7 @@ std::int16_t WrongCount = 0;
 std::uint8_t WrongLetters[7] = {};
 std::int16_t MaxScore = 0;
 std::int16_t HiddenLeft = 0;
-WrongText WrongHistory[11][kMaxBoardWidth + 1];
+WrongText WrongHistory[MaxPassageLines + 1][kMaxBoardWidth + 1];
 
 namespace {
 
@@ -42,8 +43,8 @@ void TonePair(int first_hz, int second_hz) {
 }
 
 void DrawPanels() {
-  SetForeground(15);
-  DrawFrame(23, 23, 39, 25, 0);
+  SetForeground(kWhite);
+  DrawFrame(23, 23, 39, 25, kBlack);
   LoadWrongLetters();
   DrawWrongBox();
   ShowScore();
@@ -82,6 +83,17 @@ void Guess(std::uint8_t key) {
 }
 
 }  // namespace
+
+void ResetPlay() {
+  WrongCount = 0;
+  for (auto& letter : WrongLetters) letter = 0;
+  MaxScore = 0;
+  HiddenLeft = 0;
+  ClearWrongHistory();
+  CursorLine = 0;
+  CursorCol = 0;
+  RightEdge = kStartRightEdge;
+}
 
 void ClearWrongHistory() {
   for (auto& line : WrongHistory) {

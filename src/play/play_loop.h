@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "state/fixed_text.h"
+#include "stories/passage.h"
 
 // The widest board a passage can give (its lines are texts of at most 60 characters).
 inline constexpr int kMaxBoardWidth = 60;
@@ -15,14 +16,18 @@ extern std::uint8_t WrongLetters[7];
 // The points of a perfect passage, and the hidden letters not yet found or filled in.
 extern std::int16_t MaxScore;
 extern std::int16_t HiddenLeft;
-// The wrong letters typed at each board position, [line 1..10][column 1..60]; row and column 0
-// unused. Sized to the widest board, so a wide passage stays inside it.
-extern WrongText WrongHistory[11][kMaxBoardWidth + 1];
+// The wrong letters typed at each board position,
+// [line 1..MaxPassageLines][column 1..kMaxBoardWidth]; row and column 0 unused. Sized to the widest
+// board, so a wide passage stays inside it.
+extern WrongText WrongHistory[MaxPassageLines + 1][kMaxBoardWidth + 1];
 
 // True when the pupil chose to go back to the menu; false when the passage is complete.
 bool PlayPassage();
 
 void ClearWrongHistory();
+// Puts everything play keeps (the wrong letters, the scores, the history, the cursor and the
+// board's right edge) back as it was before start-up, for runs of the whole program in tests.
+void ResetPlay();
 // WrongLetters and WrongCount from, and back into, the entry of the cursor's position. A position
 // off the board reads as empty and stores nothing.
 void LoadWrongLetters();

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/colours.h"
 #include "platform/crt.h"
 #include "play/play_loop.h"
 #include "puzzle/board.h"
@@ -12,15 +13,11 @@
 #include "ui/boxes.h"
 #include "ui/visual_order.h"
 
-std::int16_t RightEdge = 21;
-const std::uint8_t GuessColours[7] = {0, 15, 14, 10, 9, 12, 4};
+std::int16_t RightEdge = kStartRightEdge;
+const std::uint8_t GuessColours[7] = {kBlack,     kWhite,    kYellow, kLightGreen,
+                                      kLightBlue, kLightRed, kRed};
 
 namespace {
-
-std::int16_t BoardWidth() {
-  if (PassageLineCount < 1) return 0;
-  return static_cast<std::int16_t>(PassageLines[1].size());
-}
 
 // Writes text so that its first character lands on `column` of `row`, leaving out whatever falls
 // off either side of the screen, so a wide line never wraps onto the next row.
@@ -68,11 +65,10 @@ void DrawPlayScreen() {
   ClearScreen();
   RightEdge = static_cast<std::int16_t>(BoardWidth() / 2 + 21);
 
-  SetForeground(14);
+  SetForeground(kYellow);
   const TitleText& title =
-      PassageTitles[SelectedPassage >= 0 && SelectedPassage <= 20 ? SelectedPassage : 0];
-  MoveCursor(21 - static_cast<int>(title.size()) / 2, 1);
-  ConsoleWrite(title);
+      PassageTitles[SelectedPassage >= 0 && SelectedPassage <= kMaxPassages ? SelectedPassage : 0];
+  WriteAt(21 - static_cast<int>(title.size()) / 2, 1, title);
 
   for (int line = 1; line <= PassageLineCount; ++line) {
     std::string shown = MaskedLines[line].str();
@@ -82,15 +78,15 @@ void DrawPlayScreen() {
         if (static_cast<std::uint8_t>(c) == HiddenMark) c = ' ';
       }
     }
-    SetForeground(7);
+    SetForeground(kLightGrey);
     WriteClipped(RightEdge - static_cast<int>(shown.size()), BoardScreenRow(line), shown);
   }
 }
 
 void DrawWrongBox() {
-  SetForeground(15);
-  DrawBox(2, 23, 16, 25, 0);
-  SetForeground(15);
+  SetForeground(kWhite);
+  DrawBox(2, 23, 16, 25, kBlack);
+  SetForeground(kWhite);
   const int count = WrongCount < 0 ? 0 : (WrongCount > 6 ? 6 : WrongCount);
   MoveCursor(9 - (2 * count - 1) / 2, 24);
   for (int i = 1; i <= count; ++i) {
@@ -119,8 +115,7 @@ std::string_view ScoreLine() {
 }
 
 void ShowScore() {
-  SetForeground(15);
+  SetForeground(kWhite);
   const std::string_view line = ScoreLine();
-  MoveCursor(31 - static_cast<int>(line.size()) / 2, 24);
-  ConsoleWrite(line);
+  WriteAt(31 - static_cast<int>(line.size()) / 2, 24, line);
 }

@@ -4,7 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
-// The screen column just right of the passage text.
+// The screen column just right of the passage text; DrawPlayScreen sets it for each passage.
+inline constexpr std::int16_t kStartRightEdge = 21;
 extern std::int16_t RightEdge;
 // Colours of the wrong letters in the box, and of revealed letters by their wrong guesses + 1.
 extern const std::uint8_t GuessColours[7];  // 1..6

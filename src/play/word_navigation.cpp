@@ -11,12 +11,6 @@ std::int16_t CursorCol = 0;
 
 namespace {
 
-// Every line of the board has the width of the first (the lines are padded to one length).
-std::int16_t BoardWidth() {
-  if (PassageLineCount < 1) return 0;
-  return static_cast<std::int16_t>(PassageLines[1].size());
-}
-
 std::int16_t LineLength(int line) {
   if (line < 1 || line > PassageLineCount) return 0;
   return static_cast<std::int16_t>(MaskedLines[line].size());

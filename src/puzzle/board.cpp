@@ -129,6 +129,11 @@ void HidePassageLetters() {
   }
 }
 
+std::int16_t BoardWidth() {
+  if (PassageLineCount < 1) return 0;
+  return static_cast<std::int16_t>(PassageLines[1].size());
+}
+
 void ResetBoard() {
   for (auto& line : MaskedLines) line.Clear();
 }

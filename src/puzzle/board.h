@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "state/fixed_text.h"
+#include "state/game_state.h"
 #include "state/number_set.h"
 #include "stories/passage.h"
 
@@ -26,12 +27,16 @@ enum CompletionType : std::int16_t {
   AllLetters = 8,
   AllLettersBlank = 9,
 };
+static_assert(AllLettersBlank == kCompletionTypes, "every completion type has its name");
 
 extern LineText MaskedLines[MaxPassageLines + 1];  // 1..PassageLineCount; 0 unused
 
 // Pads PassageLines on the left to the longest line's length and builds MaskedLines by
 // SelectedCompletion.
 void HidePassageLetters();
+// The board's width: every line has the width of the first, once HidePassageLetters has padded
+// them to one length. 0 without a passage.
+std::int16_t BoardWidth();
 
 // Empties the board (for runs of the whole program in tests).
 void ResetBoard();

@@ -1,8 +1,18 @@
 // Zimrona: a Hebrew letter-completion game for pupils. The program takes --window or --terminal,
-// or nothing.
+// or nothing (on a web page, nothing).
 //
-// The host of this program: a window of its own or the terminal shows the screen and gives the
-// keys, a thread ticks the timer and SDL plays the speaker.
+// The host of this program: in a browser, the web page; otherwise a window of its own or the
+// terminal shows the screen and gives the keys, a thread ticks the timer and SDL plays the speaker.
+#if defined(__EMSCRIPTEN__)
+
+#include "host/web/web_main.h"
+
+int main() {
+  RunOnWebPage();
+}
+
+#else
+
 #include <unistd.h>
 
 #include <cstdio>
@@ -38,3 +48,5 @@ int main(int argc, char** argv) {
   EndProcess(choice.host == Host::kWindow ? RunInWindow(RunWithTimerAndSpeaker)
                                           : RunOnTerminal(RunWithTimerAndSpeaker));
 }
+
+#endif

@@ -20,14 +20,6 @@
 
 namespace {
 
-// The smallest number from first to last that is not in the set, or 0.
-std::int16_t FirstEnabled(const NumberSet& disabled, int last) {
-  for (int k = 1; k <= last; ++k) {
-    if (!disabled.Contains(k)) return static_cast<std::int16_t>(k);
-  }
-  return 0;
-}
-
 void StartUp() {
   // The run time and the console services are up before we get here; the tune player puts its
   // exit step in front of theirs.
@@ -51,11 +43,12 @@ void StartUp() {
     TeacherFilePath = "W:\\qelt\\heb\\teacher.def";
   }
   LoadTeacherSettings();
-  // The topic and passage searches run to 20 whatever the story file says.
-  SelectedTopic = FirstEnabled(DisabledTopics, 20);
-  SelectedPassage = SelectedTopic == 0 ? 0 : FirstEnabled(DisabledPassages[SelectedTopic], 20);
-  SelectedCompletion = FirstEnabled(DisabledCompletions, 9);
-  SelectedGuesses = FirstEnabled(DisabledGuesses, 5);
+  // The topic and passage searches run to their limits whatever the story file says.
+  SelectedTopic = FirstEnabled(DisabledTopics, kMaxTopics);
+  SelectedPassage =
+      SelectedTopic == 0 ? 0 : FirstEnabled(DisabledPassages[SelectedTopic], kMaxPassages);
+  SelectedCompletion = FirstEnabled(DisabledCompletions, kCompletionTypes);
+  SelectedGuesses = FirstEnabled(DisabledGuesses, kMaxGuesses);
 }
 
 void MainLoop() {

@@ -1,6 +1,8 @@
+#include "menus/menu_keys.h"
 #include "music/tune_player.h"
 #include "platform/console_backend.h"
 #include "platform/exit_chain.h"
+#include "play/play_loop.h"
 #include "puzzle/board.h"
 #include "shell/program.h"
 #include "state/game_state.h"
@@ -19,5 +21,7 @@ void ResetAllRooms() {
   ResetStoryIndex();
   ResetPassage();
   ResetBoard();
+  ResetPlay();
+  ResetMenus();
   ResetTeacherSettings();
 }

@@ -6,11 +6,18 @@
 
 #include "state/fixed_text.h"
 
+// The limits of the four choices: topics in the story file, passages in a topic, completion types,
+// guesses per letter. Each is numbered from 1; the tables indexed by them hold an entry 0 as well.
+inline constexpr int kMaxTopics = 20;
+inline constexpr int kMaxPassages = 20;
+inline constexpr int kCompletionTypes = 9;
+inline constexpr int kMaxGuesses = 5;
+
 // The four selections; 0 means nothing is selected. Written by start-up and the pickers.
-extern std::int16_t SelectedTopic;       // 0..20
-extern std::int16_t SelectedPassage;     // 0..20; cleared by the topic picker on a new topic
-extern std::int16_t SelectedCompletion;  // 0..9
-extern std::int16_t SelectedGuesses;     // 0..5
+extern std::int16_t SelectedTopic;    // 0..kMaxTopics
+extern std::int16_t SelectedPassage;  // 0..kMaxPassages; cleared by the topic picker on a new topic
+extern std::int16_t SelectedCompletion;  // 0..kCompletionTypes
+extern std::int16_t SelectedGuesses;     // 0..kMaxGuesses
 
 // Sound switch. Start-up sets it; afterwards only the sound key inside WaitKey turns it over.
 extern bool SoundOn;

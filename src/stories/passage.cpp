@@ -7,13 +7,13 @@
 LineText PassageLines[MaxPassageLines + 1];
 std::int16_t PassageLineCount = 0;
 
-namespace {
-
 std::string_view TrimBlanks(std::string_view text) {
   while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
   while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
   return text;
 }
+
+namespace {
 
 // Takes lines until the count of lines that pass the test reaches `wanted`; false when the store
 // ran out first.

@@ -2,13 +2,18 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "state/fixed_text.h"
 
 inline constexpr int MaxPassageLines = 10;
 
 extern LineText PassageLines[MaxPassageLines + 1];  // 1..PassageLineCount; 0 unused
-extern std::int16_t PassageLineCount;               // 0..10
+extern std::int16_t PassageLineCount;               // 0..MaxPassageLines
+
+// A story line without the blanks at either end, as a passage's lines are trimmed (the story tool
+// trims them the same way).
+std::string_view TrimBlanks(std::string_view text);
 
 // Loads passage `passage` of topic `topic` (both at least 1), trimmed, blank lines skipped.
 void LoadPassage(std::int16_t topic, std::int16_t passage);

@@ -9,14 +9,12 @@
 #include "stories/story_text.h"
 
 std::int16_t TopicCount = 0;
-TitleText TopicTitles[21];
-std::int16_t PassageCounts[21];
-TitleText PassageTitles[21];
+TitleText TopicTitles[kMaxTopics + 1];
+std::int16_t PassageCounts[kMaxTopics + 1];
+TitleText PassageTitles[kMaxPassages + 1];
 
 namespace {
 
-constexpr std::int16_t kMaxTopics = 20;
-constexpr std::int16_t kMaxPassages = 20;
 constexpr char kHeaderMark = static_cast<char>(HeaderMark);
 
 int DigitValue(char c, int base) {
@@ -78,7 +76,7 @@ void BuildTopicIndex() {
     TopicTitles[TopicCount] = p == 0 ? std::string_view() : rest.substr(0, p - 1);
     ShowStoryBytesAsGlyphs(TopicTitles[TopicCount]);
     rest.remove_prefix(std::min(p + 6, rest.size()));
-    // Every reader of the count walks the title table with it, so it stays within 0..20.
+    // Every reader of the count walks the title table with it, so it stays within 0..kMaxPassages.
     PassageCounts[TopicCount] = std::clamp<std::int16_t>(ReadWholeNumber(rest), 0, kMaxPassages);
   }
   CloseStoryLines();

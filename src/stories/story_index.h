@@ -4,21 +4,22 @@
 #include <cstdint>
 
 #include "state/fixed_text.h"
+#include "state/game_state.h"
 
 inline constexpr std::uint8_t HeaderMark = 0xFE;
 
 // Shown where no topic or passage is selected: 29 underscores.
 inline constexpr const char* FillerTitle = "_____________________________";
 
-extern std::int16_t TopicCount;         // 0..20
-extern TitleText TopicTitles[21];       // 1..TopicCount; 0 holds FillerTitle
-extern std::int16_t PassageCounts[21];  // as written in each topic header; 0 holds 1
-extern TitleText PassageTitles[21];     // of the topic last given to BuildPassageTitles
+extern std::int16_t TopicCount;                     // 0..kMaxTopics
+extern TitleText TopicTitles[kMaxTopics + 1];       // 1..TopicCount; 0 holds FillerTitle
+extern std::int16_t PassageCounts[kMaxTopics + 1];  // as written in each topic header; 0 holds 1
+extern TitleText PassageTitles[kMaxPassages + 1];   // of the topic last given to BuildPassageTitles
 
 // Called once by start-up.
 void BuildTopicIndex();
-// Fills PassageTitles[1..PassageCounts[t]] for topic t (0 to 20). Ends the program with "ERROR!"
-// when the topic search runs out of lines.
+// Fills PassageTitles[1..PassageCounts[t]] for topic t (0 to kMaxTopics). Ends the program with
+// "ERROR!" when the topic search runs out of lines.
 void BuildPassageTitles(std::int16_t t);
 
 // Header line tests, shared by the scans.

@@ -48,6 +48,13 @@ void LoadTeacherSettings() {
   if (error != kDosOk) HaltOnFileError(path, error);
 }
 
+std::int16_t FirstEnabled(const NumberSet& disabled, int last) {
+  for (int k = 1; k <= last; ++k) {
+    if (!disabled.Contains(k)) return static_cast<std::int16_t>(k);
+  }
+  return 0;
+}
+
 void ResetTeacherSettings() {
   TeacherSettings = TeacherSettingsBlock{};
   TeacherFilePresent = false;

@@ -2,8 +2,10 @@
 // and is read straight into it.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
+#include "state/game_state.h"
 #include "state/number_set.h"
 
 inline constexpr int kTeacherFileBytes = 738;
@@ -11,7 +13,7 @@ inline constexpr int kTeacherFileBytes = 738;
 struct TeacherSettingsBlock {
   unsigned char unused[2];  // not interpreted by the game
   // Index 0 is the set of disabled topics; index t the disabled passages of topic t.
-  NumberSet topics_and_passages[21];
+  NumberSet topics_and_passages[kMaxTopics + 1];
   NumberSet completions;
   NumberSet guesses;
 };
@@ -22,9 +24,12 @@ extern bool TeacherFilePresent;
 
 // The sets by their names; the users only test membership.
 inline NumberSet& DisabledTopics = TeacherSettings.topics_and_passages[0];
-inline NumberSet (&DisabledPassages)[21] = TeacherSettings.topics_and_passages;
+inline NumberSet (&DisabledPassages)[kMaxTopics + 1] = TeacherSettings.topics_and_passages;
 inline NumberSet& DisabledCompletions = TeacherSettings.completions;
 inline NumberSet& DisabledGuesses = TeacherSettings.guesses;
+
+// The smallest number from 1 to last that the set does not disable, or 0 when it disables them all.
+std::int16_t FirstEnabled(const NumberSet& disabled, int last);
 
 // Whether the file can be opened in FileOpenMode.
 bool TeacherFileExists(std::string_view path);

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/colours.h"
 #include "platform/crt.h"
 
 namespace {
@@ -21,11 +22,6 @@ std::string Run(char first, char middle, int n, char last) {
   return text;
 }
 
-void WriteAt(int column, int row, std::string_view text) {
-  MoveCursor(column, row);
-  ConsoleWrite(text);
-}
-
 void OpenFrame(const FrameStyle& style, int x1, int y1, int x2, int y2, int background) {
   SetBackground(background);
   const int n = x2 - x1 - 1;
@@ -38,6 +34,11 @@ void OpenFrame(const FrameStyle& style, int x1, int y1, int x2, int y2, int back
 }
 
 }  // namespace
+
+void WriteAt(int column, int row, std::string_view text) {
+  MoveCursor(column, row);
+  ConsoleWrite(text);
+}
 
 void DrawBox(int x1, int y1, int x2, int y2, int background) {
   SetBackground(background);
@@ -55,11 +56,11 @@ void DrawDoubleFrame(int x1, int y1, int x2, int y2, int background) {
 
 void DrawFrame(int x1, int y1, int x2, int y2, int background) {
   OpenFrame(kSingle, x1, y1, x2, y2, background);
-  SetForeground(15);
+  SetForeground(kWhite);
 }
 
 void EraseFrame(int x1, int y1, int x2, int y2, int background) {
-  SetForeground(15);
+  SetForeground(kWhite);
   SetBackground(background);
   const int width = x2 - x1 + 1;
   const std::string blanks(static_cast<std::size_t>(width > 0 ? width : 0), ' ');
@@ -75,9 +76,9 @@ void ShowInfoLine(int row, std::string_view label, std::string_view value) {
   WriteAt(2, row, std::string(78, ' '));
   const int w = static_cast<int>(label.size() + value.size()) + 2;
   MoveCursor(60 - w, row);
-  SetForeground(15);
+  SetForeground(kWhite);
   ConsoleWrite(value);
-  SetForeground(14);
+  SetForeground(kYellow);
   ConsoleWrite(" :");
   ConsoleWrite(label);
 }
@@ -86,14 +87,14 @@ void BlinkLine(int row, bool on) {
   for (int c = 11; c <= 69; ++c) {
     MoveCursor(c, row);
     const std::uint8_t attribute = AttributeAtCursor();
-    SetCellAttribute(1, row, c,
-                     static_cast<std::uint8_t>(on ? (attribute | 0x80U) : (attribute & 0x7FU)));
+    SetCellAttribute(
+        1, row, c,
+        static_cast<std::uint8_t>(on ? (attribute | kBlinkBit) : (attribute & ~kBlinkBit)));
   }
 }
 
 void ShowCentred(int foreground, int background, int row, std::string_view text) {
   SetForeground(foreground);
   SetBackground(background);
-  MoveCursor(39 - static_cast<int>(text.size()) / 2, row);
-  ConsoleWrite(text);
+  WriteAt(39 - static_cast<int>(text.size()) / 2, row, text);
 }

@@ -2,7 +2,9 @@
 
 #include <string>
 
+#include "platform/colours.h"
 #include "platform/crt.h"
+#include "ui/boxes.h"
 
 namespace {
 
@@ -19,8 +21,7 @@ std::string StripRow(std::string_view first_piece, std::string_view next_piece, 
 }
 
 void WriteEndingAt36(int row, const std::string& text) {
-  MoveCursor(kBaseColumn - 2 - static_cast<int>(text.size()), row);
-  ConsoleWrite(text);
+  WriteAt(kBaseColumn - 2 - static_cast<int>(text.size()), row, text);
 }
 
 }  // namespace
@@ -35,32 +36,30 @@ void DrawNumberStrip(int row, std::string_view label, int current, int first, in
   if (last > first + kMostCells - 1) last = first + kMostCells - 1;
   const int cells = last < first ? 0 : last - first + 1;
 
-  MoveCursor(2, row);
-  ConsoleWrite(std::string(78, ' '));
+  WriteAt(2, row, std::string(78, ' '));
   MoveCursor(kBaseColumn - 1, row);
-  SetForeground(14);
+  SetForeground(kYellow);
   ConsoleWrite(":");
   ConsoleWrite(own_label);
 
   if (cells > 0) {
-    SetForeground(7);
+    SetForeground(kLightGrey);
     WriteEndingAt36(row - 1, StripRow("\xC9\xCD\xCD\xCD", "\xCB\xCD\xCD\xCD", cells, "\xBB"));
     WriteEndingAt36(row, StripRow("\xBA   ", "\xBA   ", cells, "\xBA"));
     WriteEndingAt36(row + 1, StripRow("\xC8\xCD\xCD\xCD", "\xCA\xCD\xCD\xCD", cells, "\xBC"));
     for (int k = last; k >= first; --k) {
       if (k == current) {
-        SetForeground(0);
-        SetBackground(15);
+        SetForeground(kBlack);
+        SetBackground(kWhite);
       } else {
-        SetForeground(disabled.Contains(k) ? 8 : 15);
-        SetBackground(0);
+        SetForeground(disabled.Contains(k) ? kDarkGrey : kWhite);
+        SetBackground(kBlack);
       }
-      MoveCursor(kBaseColumn - 6 - 4 * (k - first), row);
-      ConsoleWrite(" ");
+      WriteAt(kBaseColumn - 6 - 4 * (k - first), row, " ");
       ConsoleWriteInt(k);
       ConsoleWrite(" ");
     }
   }
-  SetForeground(15);
-  SetBackground(0);
+  SetForeground(kWhite);
+  SetBackground(kBlack);
 }

@@ -3,42 +3,27 @@
 // still work and the game ends with code 0 as always.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "e2e/pty_terminal.h"
+#include "support/screen_order.h"
+#include "support/temp_folder.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-class SoundFolder {
+// A folder with one short passage, whose few hidden letters are soon settled with one guess each,
+// and a pipe for the sound to go to.
+class SoundFolder : public TempFolder {
  public:
   SoundFolder() {
-    std::string pattern = (fs::temp_directory_path() / "zimrona-audio-XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-    // One short passage: its few hidden letters are soon settled with one guess each.
-    std::ofstream(path_ / "stories.dat", std::ios::binary)
-        << "\xFE\x80\x81\xFE      1\r\n\xFEP\xFE\x82\r\n\x83\x84 \x85\x86.\r\n";
-    mkfifo((path_ / "sound").c_str(), 0600);
+    Write("stories.dat", "\xFE\x80\x81\xFE      1\r\n\xFEP\xFE\x82\r\n\x83\x84 \x85\x86.\r\n");
+    mkfifo(pipe().c_str(), 0600);
   }
-  ~SoundFolder() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  SoundFolder(const SoundFolder&) = delete;
-  SoundFolder& operator=(const SoundFolder&) = delete;
-  std::string path() const { return path_.string(); }
-  std::string pipe() const { return (path_ / "sound").string(); }
-
- private:
-  fs::path path_;
+  std::string pipe() const { return *this / "sound"; }
 };
 
 // Drains the pipe; true when a sample that is not silence came.
@@ -52,8 +37,8 @@ bool HeardSound(int reader) {
   return heard;
 }
 
-constexpr const char* kReplayQuestion = "(ל\\כ) ?בוש קחשל";
-constexpr const char* kScoreLabel = ":דוקינ";
+const std::string kReplayQuestion = ScreenOrder("לשחק שוב? (כ\\ל)");
+const std::string kScoreLabel = ScreenOrder("ניקוד:");
 
 TEST(AudioFailureEndToEnd, TheGameGoesOnWhenItsSoundFailsOrVanishesMidTune) {
   struct Case {
@@ -119,7 +104,7 @@ TEST(AudioFailureEndToEnd, TheGameGoesOnWhenItsSoundFailsOrVanishesMidTune) {
     EXPECT_TRUE(t.WaitForText(kScoreLabel));
     t.WaitQuiet(100);
     t.Send("\x1b");
-    ASSERT_TRUE(t.WaitForText("קחשמה ןמ האיצי"));
+    ASSERT_TRUE(t.WaitForText(ScreenOrder("יציאה מן המשחק")));
     t.Send("\x1b[B");
     t.WaitQuiet(100);
     t.Send("\r");

@@ -3,7 +3,6 @@
 // title nor ring the bell; the screens look exactly as with the same file whose control bytes are
 // plain characters.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -12,28 +11,16 @@
 #include <vector>
 
 #include "e2e/pty_terminal.h"
+#include "support/temp_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class StoryFolder {
+// A folder whose story file holds the given bytes.
+class StoryFolder : public TempFolder {
  public:
-  explicit StoryFolder(const std::string& stories) {
-    std::string pattern = (fs::temp_directory_path() / "zimrona-hostile-XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-    std::ofstream(path_ / "stories.dat", std::ios::binary) << stories;
-  }
-  ~StoryFolder() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  StoryFolder(const StoryFolder&) = delete;
-  StoryFolder& operator=(const StoryFolder&) = delete;
-  std::string path() const { return path_.string(); }
-
- private:
-  fs::path path_;
+  explicit StoryFolder(const std::string& stories) { Write("stories.dat", stories); }
 };
 
 // Titles and a text line, stored as they show (left to right). Hebrew letters are 0x80-0x9A.

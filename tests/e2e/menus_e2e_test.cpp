@@ -1,39 +1,22 @@
 // The settings screen in a real terminal: open it, open a list, start a game and leave the game.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <chrono>
 #include <csignal>
-#include <filesystem>
-#include <memory>
+#include <iterator>
 #include <string>
-#include <vector>
 
 #include "e2e/pty_terminal.h"
+#include "support/screen_order.h"
+#include "support/temp_folder.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-// A folder of its own with the bundled story file, removed at the end.
-class GameFolder {
+// A folder of its own with the bundled story file.
+class GameFolder : public TempFolder {
  public:
-  GameFolder() {
-    std::string pattern = (fs::temp_directory_path() / "zimrona-menus-XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-    fs::copy_file(fs::path(ZIMRONA_SOURCE_DIR) / "data" / "stories.dat", path_ / "stories.dat");
-  }
-  ~GameFolder() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  GameFolder(const GameFolder&) = delete;
-  GameFolder& operator=(const GameFolder&) = delete;
-  std::string path() const { return path_.string(); }
-
- private:
-  fs::path path_;
+  GameFolder() { CopyFromSource("data/stories.dat"); }
 };
 
 TEST(MenusEndToEnd, OpenAListStartAGameAndLeave) {
@@ -45,24 +28,24 @@ TEST(MenusEndToEnd, OpenAListStartAGameAndLeave) {
 
   ASSERT_TRUE(t.WaitForText("\"Zimrona\"", 5000)) << t.RowText(2);
   // The keys of the hint line, as the screen shows them left to right.
-  EXPECT_TRUE(t.WaitForText("ףיעס רובע - ↑↓")) << t.RowText(25);
+  EXPECT_TRUE(t.WaitForText(ScreenOrder("↑↓ - עבור סעיף"))) << t.RowText(25);
   EXPECT_EQ(t.RowText(6, 10, 10), "┌");
 
   t.Send("\r");  // the topic list
   ASSERT_TRUE(t.WaitUntil([&] {
     return t.RowText(4, 19, 19) == "┌" && t.RowText(4, 62, 62) == "┐";
   })) << t.RowText(4);
-  EXPECT_TRUE(t.ScreenContains("ןמס תזזה - ↑↓"));
+  EXPECT_TRUE(t.ScreenContains(ScreenOrder("↑↓ - הזזת סמן")));
   t.Send("\x1b");  // closes the list, the topic kept
   ASSERT_TRUE(t.WaitUntil([&] { return t.RowText(4, 19, 19) == " "; })) << t.RowText(4);
 
   t.Send("v");  // the start key: the play screen in 40 columns
   ASSERT_TRUE(t.WaitUntil([&] { return !t.ScreenContains("\"Zimrona\""); }, 5000)) << t.RowText(2);
-  EXPECT_TRUE(t.WaitForText(":דוקינ")) << "the score line";
+  EXPECT_TRUE(t.WaitForText(ScreenOrder("ניקוד:"))) << "the score line";
   t.WaitQuiet(100);
 
   t.Send("\x1b");  // the end menu, then its last item: leave the game
-  ASSERT_TRUE(t.WaitForText("קחשמה ןמ האיצי")) << t.RowText(16);
+  ASSERT_TRUE(t.WaitForText(ScreenOrder("יציאה מן המשחק"))) << t.RowText(16);
   t.Send("\x1b[B");
   t.WaitQuiet(100);
   t.Send("\r");
@@ -101,21 +84,57 @@ TEST(MenusEndToEnd, WhatIsDrawnPieceByPieceIsWhatAFullDrawingShows) {
   PtyTerminal t(options);
   ASSERT_TRUE(t.WaitForText("\"Zimrona\"", 5000));
   // Lists, the strip, play with right and wrong letters and arrows, the end menu, the 80-column
-  // screen again, the help over it.
-  const std::vector<std::string> steps = {
-      "\r",     "\x1b[B", "\r",     "\x1b[B", "\r",     "\x1b[B", "\r", "\x1b[C", "\r",
-      "v",      "a",      "\x1b[D", "b",      "\x1b[A", "c",      "ש",  "d",      "\x1b",
-      "\x1b[A", "\r",     "\x1bOP", "\r",     "\r",     "\x1b",   "v",  "e",
+  // screen again, the help over it. A step waits until the game has answered its keys; where the
+  // answer is only complete once a text shows (the settings screen is built after two pauses of
+  // its own), the step names that text in reading order.
+  struct Step {
+    const char* keys;
+    const char* shows = nullptr;
+    bool draws = true;  // false: the keys change nothing on the screen
   };
-  for (std::size_t i = 0; i < steps.size(); ++i) {
+  const Step steps[] = {
+      {"\r", "בחר את הנושא:"},
+      {"\x1b[B"},
+      {"\r"},
+      {"\x1b[B"},
+      {"\r"},
+      {"\x1b[B"},
+      {"\r"},
+      {"\x1b[C", nullptr, false},  // the strip is at its end already
+      {"\r"},
+      {"v"},
+      {"a"},
+      {"\x1b[D"},
+      {"b"},
+      {"\x1b[A", nullptr, false},  // no hidden letter above the first line
+      {"c"},
+      {"ש"},
+      {"d"},
+      {"\x1b", "יציאה מן המשחק"},
+      {"\x1b[A"},
+      {"\r", "\"Zimrona\""},  // back to the settings screen
+      {"\x1bOP", "דף 1"},
+      {"\r", "דף 2"},
+      {"\r", "דף 3"},
+      {"\x1b"},
+      {"v"},
+      {"e"},
+  };
+  for (std::size_t i = 0; i < std::size(steps); ++i) {
     SCOPED_TRACE("after step " + std::to_string(i));
-    t.Send(steps[i]);
-    t.WaitQuiet(150);
+    const Step& step = steps[i];
+    t.MarkOutput();
+    t.Send(step.keys);
+    if (step.shows != nullptr) {
+      ASSERT_TRUE(t.WaitForText(ScreenOrder(step.shows)));
+    }
+    ASSERT_TRUE(t.WaitAnswered(step.draws));
     const std::string drawn = Snapshot(t);
     t.Signal(SIGSTOP);
     ASSERT_TRUE(t.WaitStopped());
+    t.MarkOutput();
     t.Signal(SIGCONT);
-    t.WaitQuiet(150);
+    ASSERT_TRUE(t.WaitAnswered(true));
     EXPECT_EQ(Snapshot(t), drawn);
   }
 }
@@ -189,7 +208,7 @@ TEST(MenusEndToEnd, AltWithALetterIsIgnoredAndEscAloneAsksToQuit) {
   }
   const auto start = std::chrono::steady_clock::now();
   t.Send("\x1b");
-  ASSERT_TRUE(t.WaitForText("קחשמהמ", 2000)) << t.RowText(13);
+  ASSERT_TRUE(t.WaitForText(ScreenOrder("מהמשחק"), 2000)) << t.RowText(13);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
 }
 

@@ -1,39 +1,22 @@
 // A short game in a real terminal: start from the settings screen, play the passage to its end,
 // and answer no to the replay question.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <filesystem>
 #include <string>
 
 #include "e2e/pty_terminal.h"
+#include "support/screen_order.h"
+#include "support/temp_folder.h"
 
 namespace {
 
-// A fresh folder holding the bundled story file, removed at the end.
-class GameFolder {
- public:
-  GameFolder() {
-    char pattern[] = "/tmp/zimrona-play-XXXXXX";
-    path_ = mkdtemp(pattern);
-    std::filesystem::copy_file(std::filesystem::path(ZIMRONA_SOURCE_DIR) / "data" / "stories.dat",
-                               std::filesystem::path(path_) / "stories.dat");
-  }
-  ~GameFolder() { std::filesystem::remove_all(path_); }
-  GameFolder(const GameFolder&) = delete;
-  GameFolder& operator=(const GameFolder&) = delete;
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
-// The replay question and the score label as they stand on the screen (visual order).
-constexpr const char* kReplayQuestion = "(ל\\כ) ?בוש קחשל";
-constexpr const char* kScoreLabel = ":דוקינ";
+// The replay question and the score label, as the screen shows them.
+const std::string kReplayQuestion = ScreenOrder("לשחק שוב? (כ\\ל)");
+const std::string kScoreLabel = ScreenOrder("ניקוד:");
 
 TEST(PlayEndToEnd, PassagePlayedToItsEndThenNo) {
-  GameFolder folder;
+  TempFolder folder;
+  folder.CopyFromSource("data/stories.dat");
   PtyOptions options;
   options.binary = ZIMRONA_GAME;
   options.working_folder = folder.path();

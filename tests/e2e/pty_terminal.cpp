@@ -88,7 +88,8 @@ PtyTerminal::PtyTerminal(const PtyOptions& options)
   fcntl(master_, F_SETFD, FD_CLOEXEC);
   // Reads poll first; writes must never wait on a program that has stopped reading.
   fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
-  const std::string slave_name = ptsname(master_);
+  slave_name_ = ptsname(master_);
+  const std::string& slave_name = slave_name_;
   winsize size{};
   size.ws_col = static_cast<unsigned short>(options.columns);
   size.ws_row = static_cast<unsigned short>(options.rows);
@@ -290,6 +291,43 @@ void PtyTerminal::WaitQuiet(int quiet_ms, int timeout_ms) {
     const std::size_t before = output_.size();
     Pump(quiet_ms);
     if (output_.size() == before) return;
+  }
+}
+
+std::optional<bool> PtyTerminal::WaitingForInput() const {
+  std::ifstream wchan("/proc/" + std::to_string(pid_) + "/wchan");
+  std::string where;
+  std::getline(wchan, where);
+  // A kernel that keeps its symbols to itself names no place ("0").
+  if (where.empty() || where == "0") return std::nullopt;
+  return where.find("poll") != std::string::npos || where.find("select") != std::string::npos;
+}
+
+int PtyTerminal::UnreadInput() const {
+  const int slave = open(slave_name_.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+  if (slave < 0) return -1;
+  int unread = -1;
+  if (ioctl(slave, FIONREAD, &unread) != 0) unread = -1;
+  close(slave);
+  return unread;
+}
+
+bool PtyTerminal::WaitAnswered(bool must_write, int timeout_ms) {
+  const long long end = NowMs() + timeout_ms;
+  for (;;) {
+    // Asked in this order: once the program has taken its input and waits, whatever it wrote
+    // before is in the terminal's queue, so an empty queue after that means all of it was read.
+    if ((!must_write || OutputSinceMark() > 0) && UnreadInput() <= 0) {
+      const std::optional<bool> waiting = WaitingForInput();
+      if (!waiting || UnreadInput() < 0) {
+        // Where the system cannot tell how the program waits, its quiet has to do.
+        WaitQuiet(150);
+        return !exited_;
+      }
+      if (*waiting && !ReadSome(0)) return true;
+    }
+    if (exited_ || NowMs() >= end) return false;
+    Pump(5);
   }
 }
 

@@ -7,6 +7,7 @@
 #include <termios.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,6 +57,13 @@ class PtyTerminal {
   bool WaitForText(std::string_view utf8, int timeout_ms = 3000);
   // Pumps until the program's output has been quiet for quiet_ms.
   void WaitQuiet(int quiet_ms = 100, int timeout_ms = 3000);
+  // Pumps until the program has taken every byte sent to it, waits for input again, and all it
+  // wrote is read: its answer to a key or a signal is complete, with no pause of a fixed length.
+  // With must_write, the answer must also have begun since the last MarkOutput: after a signal,
+  // or after a lone Esc (which the program knows as a key only once a short wait of its own shows
+  // no sequence follows). False on timeout or when the program has ended. Where the system does
+  // not say how a program waits, a quiet of 150 ms stands in for the waiting.
+  bool WaitAnswered(bool must_write, int timeout_ms = 3000);
   // Reads one batch of the program's output into the screen, waiting at most timeout_ms for it;
   // true when bytes came. For timing to the millisecond, where Pump's slices are too coarse.
   bool ReadOnce(int timeout_ms) { return ReadSome(timeout_ms); }
@@ -114,6 +122,11 @@ class PtyTerminal {
 
  private:
   bool ReadSome(int timeout_ms);
+  // The program's main thread sleeps in poll or select, as it does only while it waits for input;
+  // nullopt when the system does not say where a program sleeps.
+  std::optional<bool> WaitingForInput() const;
+  // Bytes sent that the program has not read yet.
+  int UnreadInput() const;
   void Reap(int options);
   // Answers the program's requests in the output read since the last look, as a real terminal
   // would.
@@ -121,6 +134,7 @@ class PtyTerminal {
   friend struct PtyTerminalCallbacks;
 
   int master_ = -1;
+  std::string slave_name_;
   pid_t pid_ = -1;
   bool exited_ = false;
   bool stopped_ = false;

@@ -12,6 +12,7 @@
 #include "platform/exit_chain.h"
 #include "state/game_state.h"
 #include "support/headless.h"
+#include "support/key_script.h"
 #include "ui/keys.h"
 
 // The help is tested against a recorder of the tune player's calls, so the tests see exactly when
@@ -286,8 +287,7 @@ TEST_F(HelpTest, NoTuneWhenTheHelpIsLeftEarly) {
 
 TEST_F(HelpTest, SoundKeyOnTheLastPageMutesWithoutLeaving) {
   screen_.console().AddKeys("\r\r\r\r\r");
-  screen_.console().AddExtendedKey(kScanF9);
-  screen_.console().AddExtendedKey(kScanF9);
+  AddGameKeys(screen_.console(), {KeyF9, KeyF9});
   ASSERT_EQ(RunHelp("\x1b"), 0);
   EXPECT_EQ(PagesAtKeys(), "12345666");
   EXPECT_TRUE(SoundOn);

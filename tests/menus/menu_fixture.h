@@ -14,6 +14,7 @@
 #include "stories/story_index.h"
 #include "stories/story_store.h"
 #include "support/headless.h"
+#include "support/key_script.h"
 #include "teacher/teacher_settings.h"
 #include "ui/keys.h"
 
@@ -37,16 +38,16 @@ class MenuTest : public ::testing::Test {
   }
 
   HeadlessConsole& keys() { return screen_.console(); }
-  void Up() { keys().AddExtendedKey(kScanUp); }
-  void Down() { keys().AddExtendedKey(kScanDown); }
-  void Left() { keys().AddExtendedKey(kScanLeft); }
-  void Right() { keys().AddExtendedKey(kScanRight); }
-  void F1() { keys().AddExtendedKey(kScanF1); }
-  void Enter() { keys().AddKey(13); }
-  void Esc() { keys().AddKey(27); }
-  void Start() { keys().AddKey('v'); }
-  void Yes() { keys().AddKey('f'); }
-  void No() { keys().AddKey('k'); }
+  void Up() { AddGameKey(keys(), KeyUp); }
+  void Down() { AddGameKey(keys(), KeyDown); }
+  void Left() { AddGameKey(keys(), KeyLeft); }
+  void Right() { AddGameKey(keys(), KeyRight); }
+  void F1() { AddGameKey(keys(), KeyF1); }
+  void Enter() { AddGameKey(keys(), KeyEnter); }
+  void Esc() { AddGameKey(keys(), KeyEsc); }
+  void Start() { AddGameKey(keys(), 'v'); }
+  void Yes() { AddGameKey(keys(), 'f'); }
+  void No() { AddGameKey(keys(), 'k'); }
   // The settings screen throws away keys typed while it is built; a pupil's first key comes later.
   void Later() { keys().AddPause(1000); }
 

@@ -116,11 +116,9 @@ TEST_F(PickerTest, ArrowsPassOverDisabledEntriesAndWrap) {
     DisabledTopics = c.disabled;
     DrawLines();
     HeadlessConsole& console = screen.console();
-    console.AddKey(13);
-    for (bool down : c.downs) console.AddExtendedKey(down ? kScanDown : kScanUp);
-    console.AddExtendedKey(kScanLeft);
-    console.AddKey('x');
-    console.AddKey(13);
+    AddGameKey(console, KeyEnter);
+    for (bool down : c.downs) AddGameKey(console, down ? KeyDown : KeyUp);
+    AddGameKeys(console, {KeyLeft, 'x', KeyEnter});
     PickTopic();
     const auto& shots = console.ShotsAtKeys();
     ASSERT_EQ(shots.size(), c.downs.size() + 4);
@@ -146,15 +144,15 @@ TEST_F(PickerTest, ClosingTheTopicListKeepsOrClearsThePassage) {
   struct Case {
     const char* name;
     int topic;
-    std::vector<std::uint8_t> keys;  // after Enter; 0 is Enter, 27 Esc, others scan codes
+    std::vector<std::uint8_t> keys;  // after Enter
     int topic_after, passage_after;
   };
   const Case cases[] = {
-      {"same topic", 1, {0}, 1, 3},
-      {"other topic", 1, {kScanDown, 0}, 2, 0},
-      {"away and back", 1, {kScanDown, kScanUp, 0}, 1, 3},
-      {"Esc puts the topic back", 1, {kScanDown, 27}, 1, 3},
-      {"Esc puts no topic back", 0, {kScanDown, 27}, 0, 3},
+      {"same topic", 1, {KeyEnter}, 1, 3},
+      {"other topic", 1, {KeyDown, KeyEnter}, 2, 0},
+      {"away and back", 1, {KeyDown, KeyUp, KeyEnter}, 1, 3},
+      {"Esc puts the topic back", 1, {KeyDown, KeyEsc}, 1, 3},
+      {"Esc puts no topic back", 0, {KeyDown, KeyEsc}, 0, 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -165,14 +163,8 @@ TEST_F(PickerTest, ClosingTheTopicListKeepsOrClearsThePassage) {
     DrawLines();
     const ScreenShot before = HeadlessConsole::Shot();
     HeadlessConsole& console = screen.console();
-    console.AddKey(13);
-    for (std::uint8_t k : c.keys) {
-      if (k == 0 || k == 27) {
-        console.AddKey(k == 0 ? 13 : 27);
-      } else {
-        console.AddExtendedKey(k);
-      }
-    }
+    AddGameKey(console, KeyEnter);
+    AddGameKeys(console, c.keys);
     PickTopic();
     EXPECT_EQ(SelectedTopic, c.topic_after);
     EXPECT_EQ(SelectedPassage, c.passage_after);
@@ -217,11 +209,7 @@ TEST_F(PickerTest, AListWithNothingEnabledClosesOnEnterOrEscAlone) {
     DisabledTopics = SetOf({1, 2});
     DrawLines();
     HeadlessConsole& console = screen.console();
-    console.AddKey(13);
-    console.AddExtendedKey(kScanDown);
-    console.AddExtendedKey(kScanUp);
-    console.AddKey('v');
-    console.AddKey(c.closing_key);
+    AddGameKeys(console, {KeyEnter, KeyDown, KeyUp, 'v', c.closing_key});
     PickTopic();
     EXPECT_TRUE(console.ScriptDone());
     EXPECT_EQ(SelectedTopic, 0);
@@ -238,8 +226,8 @@ TEST_F(PickerTest, ALongListScrollsAboveTheHintLine) {
   Enter();
   for (int i = 0; i < 9; ++i) Down();  // to topic 10
   Up();
-  Up();  // topic 8: the window stays
-  keys().AddExtendedKey(kScanHome);
+  Up();                              // topic 8: the window stays
+  keys().AddExtendedKey(kScanHome);  // a key the game has no code for
   Enter();
   PickTopic();
   EXPECT_EQ(SelectedTopic, 8);
@@ -384,19 +372,19 @@ TEST_F(PickerTest, GuessesStrip) {
     int expected;
     std::uint8_t last_key;
   };
-  const std::uint8_t L = kScanLeft, R = kScanRight;
+  const std::uint8_t L = KeyLeft, R = KeyRight, enter = KeyEnter, esc = KeyEsc;
   const Case cases[] = {
-      {"left on 5 wraps to 1", 5, SetOf({}), {L, 13}, 1, KeyEnter},
-      {"right on 1 wraps to 5", 1, SetOf({}), {R, 13}, 5, KeyEnter},
-      {"left passes over disabled", 4, SetOf({5, 1}), {L, 13}, 2, KeyEnter},
-      {"right passes over disabled", 2, SetOf({1}), {R, 13}, 5, KeyEnter},
-      {"up keeps the number", 3, SetOf({}), {L, kScanUp}, 4, KeyUp},
-      {"down keeps the number", 3, SetOf({}), {R, kScanDown}, 2, KeyDown},
-      {"Esc puts the number back", 3, SetOf({}), {L, L, 27}, 3, 0},
-      {"Esc puts no number back", 0, SetOf({}), {L, 27}, 0, 0},
-      {"opens on the first enabled", 0, SetOf({1}), {13}, 2, KeyEnter},
-      {"all disabled: Enter", 0, SetOf({1, 2, 3, 4, 5}), {L, R, 13}, 0, KeyEnter},
-      {"all disabled: Esc", 0, SetOf({1, 2, 3, 4, 5}), {L, 27}, 0, 0},
+      {"left on 5 wraps to 1", 5, SetOf({}), {L, enter}, 1, KeyEnter},
+      {"right on 1 wraps to 5", 1, SetOf({}), {R, enter}, 5, KeyEnter},
+      {"left passes over disabled", 4, SetOf({5, 1}), {L, enter}, 2, KeyEnter},
+      {"right passes over disabled", 2, SetOf({1}), {R, enter}, 5, KeyEnter},
+      {"up keeps the number", 3, SetOf({}), {L, KeyUp}, 4, KeyUp},
+      {"down keeps the number", 3, SetOf({}), {R, KeyDown}, 2, KeyDown},
+      {"Esc puts the number back", 3, SetOf({}), {L, L, esc}, 3, 0},
+      {"Esc puts no number back", 0, SetOf({}), {L, esc}, 0, 0},
+      {"opens on the first enabled", 0, SetOf({1}), {enter}, 2, KeyEnter},
+      {"all disabled: Enter", 0, SetOf({1, 2, 3, 4, 5}), {L, R, enter}, 0, KeyEnter},
+      {"all disabled: Esc", 0, SetOf({1, 2, 3, 4, 5}), {L, esc}, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -407,14 +395,8 @@ TEST_F(PickerTest, GuessesStrip) {
     DisabledGuesses = c.disabled;
     DrawLines();
     HeadlessConsole& console = screen.console();
-    console.AddKey(13);
-    for (std::uint8_t k : c.keys) {
-      if (k == 13 || k == 27) {
-        console.AddKey(k);
-      } else {
-        console.AddExtendedKey(k);
-      }
-    }
+    AddGameKey(console, KeyEnter);
+    AddGameKeys(console, c.keys);
     PickGuesses();
     EXPECT_TRUE(console.ScriptDone());
     EXPECT_EQ(SelectedGuesses, c.expected);

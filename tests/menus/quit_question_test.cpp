@@ -11,14 +11,18 @@ class QuitQuestionTest : public MenuTest {};
 TEST_F(QuitQuestionTest, AnswersAndTheScreenPutBack) {
   struct Case {
     const char* name;
-    std::vector<std::uint8_t> keys;  // 0 stands for F1
+    std::vector<std::uint8_t> keys;
     bool yes;
   };
   const Case cases[] = {
-      {"F", {'F'}, true},    {"f", {'f'}, true},
-      {"kaf", {0x8B}, true}, {"K", {'K'}, false},
-      {"k", {'k'}, false},   {"lamed", {0x8C}, false},
-      {"Esc", {27}, false},  {"other keys wait", {'y', 'n', 'Y', 13, 0, ' ', 'k'}, false},
+      {"F", {'F'}, true},
+      {"f", {'f'}, true},
+      {"kaf", {0x8B}, true},
+      {"K", {'K'}, false},
+      {"k", {'k'}, false},
+      {"lamed", {0x8C}, false},
+      {"Esc", {KeyEsc}, false},
+      {"other keys wait", {'y', 'n', 'Y', KeyEnter, KeyF1, ' ', 'k'}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -31,16 +35,10 @@ TEST_F(QuitQuestionTest, AnswersAndTheScreenPutBack) {
       ConsoleWrite(std::string(79, static_cast<char>('a' + row)));  // 80 would scroll at row 25
     }
     const ScreenShot before = HeadlessConsole::Shot();
-    for (std::uint8_t k : c.keys) {
-      if (k == 0) {
-        screen.console().AddExtendedKey(kScanF1);
-      } else {
-        screen.console().AddKey(k);
-      }
-    }
+    AddGameKeys(screen.console(), c.keys);
     EXPECT_EQ(AskQuit(), c.yes);
     EXPECT_TRUE(screen.console().ScriptDone());
-    EXPECT_EQ(LastKey, c.yes ? KeyYes : (c.keys.back() == 27 ? KeyEsc : KeyNo));
+    EXPECT_EQ(LastKey, c.yes ? KeyYes : (c.keys.back() == KeyEsc ? KeyEsc : KeyNo));
     EXPECT_TRUE(SameCells(before, HeadlessConsole::Shot()));
     const ScreenShot& asked = screen.console().ShotsAtKeys().back();
     EXPECT_EQ(ReadingUtf8(asked.Row(12, 27, 52)), "מעוניין לצאת מהמשחק? (כ\\ל)");

@@ -99,9 +99,8 @@ TEST_F(SettingsScreenTest, ArrowsMoveAndWrapBetweenTheLines) {
     HeadlessScreen screen;
     SelectAll(c.topic, c.topic, 1, 1);
     screen.console().AddPause(1000);
-    for (bool down : c.downs) screen.console().AddExtendedKey(down ? kScanDown : kScanUp);
-    screen.console().AddKey(27);
-    screen.console().AddKey('f');
+    for (bool down : c.downs) AddGameKey(screen.console(), down ? KeyDown : KeyUp);
+    AddGameKeys(screen.console(), {KeyEsc, 'f'});
     RunSettingsScreen();
     const auto& shots = screen.console().ShotsAtKeys();
     ASSERT_EQ(shots.size(), c.frame_rows.size() + 1);
@@ -116,7 +115,7 @@ TEST_F(SettingsScreenTest, KeysTypedWhileItOpensAreThrownAway) {
   SoundOn = true;
   Down();
   Start();
-  keys().AddExtendedKey(kScanF9);  // the sound key still counts
+  AddGameKey(keys(), KeyF9);  // the sound key still counts
   Later();
   Leave();
   RunSettingsScreen();
@@ -146,17 +145,17 @@ TEST_F(SettingsScreenTest, StartRefusedBlinksTheUnmadeLinesUntilTheNextKey) {
 TEST_F(SettingsScreenTest, StartFromEveryLineListAndStrip) {
   struct Case {
     const char* name;
-    std::vector<int> keys;  // scan codes as negatives, characters as themselves
+    std::vector<std::uint8_t> keys;
     int passage, completion, guesses;
   };
-  const int down = -kScanDown, left = -kScanLeft;
+  const std::uint8_t down = KeyDown, left = KeyLeft, enter = KeyEnter;
   const Case cases[] = {
       {"topic line", {'v'}, 1, 1, 1},
       {"guesses line", {down, down, down, 'v'}, 1, 1, 1},
-      {"topic list, same topic", {13, 'v'}, 1, 1, 1},
-      {"passage list", {down, 13, down, 'v'}, 2, 1, 1},
-      {"completion list", {down, down, 13, down, down, 'v'}, 1, 3, 1},
-      {"guesses strip", {down, down, down, 13, left, left, 'v'}, 1, 1, 3},
+      {"topic list, same topic", {enter, 'v'}, 1, 1, 1},
+      {"passage list", {down, enter, down, 'v'}, 2, 1, 1},
+      {"completion list", {down, down, enter, down, down, 'v'}, 1, 3, 1},
+      {"guesses strip", {down, down, down, enter, left, left, 'v'}, 1, 1, 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -165,13 +164,7 @@ TEST_F(SettingsScreenTest, StartFromEveryLineListAndStrip) {
     HeadlessScreen screen;
     SelectAll(1, 1, 1, 1);
     screen.console().AddPause(1000);
-    for (int k : c.keys) {
-      if (k < 0) {
-        screen.console().AddExtendedKey(static_cast<std::uint8_t>(-k));
-      } else {
-        screen.console().AddKey(static_cast<std::uint8_t>(k));
-      }
-    }
+    AddGameKeys(screen.console(), c.keys);
     RunSettingsScreen();
     EXPECT_TRUE(screen.console().ScriptDone());
     EXPECT_EQ(LastKey, KeyStart);
@@ -224,13 +217,13 @@ TEST_F(SettingsScreenTest, EscAsksAndNoKeepsTheScreenAndTheLine) {
 TEST_F(SettingsScreenTest, HelpShowsOverALineAListOrTheStripAndPutsTheScreenBack) {
   struct Case {
     const char* name;
-    std::vector<std::uint8_t> scans_before;  // extended keys; 0 for Enter
+    std::vector<std::uint8_t> keys_before;
     int framed_row;
   };
   const Case cases[] = {
       {"line", {}, 6},
-      {"topic list", {0}, 0},
-      {"guesses strip", {kScanDown, kScanDown, kScanDown, 0}, 0},
+      {"topic list", {KeyEnter}, 0},
+      {"guesses strip", {KeyDown, KeyDown, KeyDown, KeyEnter}, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -240,22 +233,16 @@ TEST_F(SettingsScreenTest, HelpShowsOverALineAListOrTheStripAndPutsTheScreenBack
     SelectAll(1, 1, 1, 1);
     HeadlessConsole& console = screen.console();
     console.AddPause(1000);
-    for (std::uint8_t scan : c.scans_before) {
-      if (scan == 0) {
-        console.AddKey(13);
-      } else {
-        console.AddExtendedKey(scan);
-      }
-    }
-    console.AddExtendedKey(kScanF1);
-    for (int page = 1; page < 6; ++page) console.AddKey(13);
-    console.AddKey(27);  // leaves the help from its last page
-    console.AddKey(27);  // closes the list or strip, or asks on the line
-    if (!c.scans_before.empty()) console.AddKey(27);
-    console.AddKey('f');
+    AddGameKeys(console, c.keys_before);
+    AddGameKey(console, KeyF1);
+    for (int page = 1; page < 6; ++page) AddGameKey(console, KeyEnter);
+    AddGameKey(console, KeyEsc);  // leaves the help from its last page
+    AddGameKey(console, KeyEsc);  // closes the list or strip, or asks on the line
+    if (!c.keys_before.empty()) AddGameKey(console, KeyEsc);
+    AddGameKey(console, 'f');
     RunSettingsScreen();
     const auto& shots = console.ShotsAtKeys();
-    const std::size_t f1 = c.scans_before.size();
+    const std::size_t f1 = c.keys_before.size();
     ASSERT_GT(shots.size(), f1 + 7);
     for (int page = 1; page <= 6; ++page) {
       EXPECT_EQ(ReadingUtf8(shots[f1 + static_cast<std::size_t>(page)].Row(1, 2, 6)),

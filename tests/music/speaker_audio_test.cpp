@@ -16,6 +16,7 @@
 #include "host/audio/sdl_speaker.h"
 #include "listen.h"
 #include "platform/crt.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -92,7 +93,7 @@ TEST(SquareWaveVoice, HighTonesDoNotAliasIntoLowWhistles) {
                        Case{302, 48000 - 7 * 3951.0}}) {
     SquareWaveVoice voice;
     const std::vector<std::int16_t> samples = Render(voice, {c.divisor, true}, 48000);
-    const double fundamental = static_cast<double>(kPitClockHz) / c.divisor;
+    const double fundamental = static_cast<double>(kTimerClockHz) / c.divisor;
     EXPECT_GT(Strength(samples, fundamental), 0.2) << c.divisor;
     EXPECT_LT(Strength(samples, std::abs(c.alias_hz)), 0.001) << c.divisor;
   }
@@ -179,8 +180,8 @@ std::vector<std::int16_t> ReadSamples(const std::filesystem::path& path) {
 
 TEST(SpeakerAudio, DiskDriverGetsTheGuessTonesAndTheReplayTunesFirstNotes) {
   FreshPlayer();
-  const std::filesystem::path file =
-      std::filesystem::temp_directory_path() / ("zimrona_speaker_" + std::to_string(getpid()));
+  const TempFolder folder;
+  const std::string file = folder / "speaker";
   setenv("SDL_AUDIODRIVER", "disk", 1);
   setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
   StartTimerAndSpeaker();
@@ -198,7 +199,6 @@ TEST(SpeakerAudio, DiskDriverGetsTheGuessTonesAndTheReplayTunesFirstNotes) {
   StopTimerAndSpeaker();
   UseManualTimer();
   const std::vector<std::int16_t> samples = ReadSamples(file);
-  std::filesystem::remove(file);
 
   const std::vector<Sound> sounds = SoundsIn(samples);
   std::string heard;

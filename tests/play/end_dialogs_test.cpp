@@ -12,6 +12,7 @@
 #include "platform/pc_speaker.h"
 #include "platform/pc_timer.h"
 #include "play_fixture.h"
+#include "support/key_script.h"
 
 namespace {
 
@@ -33,19 +34,7 @@ class EndDialogTest : public PlayTest {
     std::memcpy(now.data(), ScreenMemory, kScreenMemoryBytes);
     return now;
   }
-  void AddKeys(const std::vector<std::uint8_t>& script) {
-    for (std::uint8_t k : script) {
-      if (k == KeyUp) {
-        keys().AddExtendedKey(kScanUp);
-      } else if (k == KeyDown) {
-        keys().AddExtendedKey(kScanDown);
-      } else if (k == KeyF9) {
-        keys().AddExtendedKey(kScanF9);
-      } else {
-        keys().AddKey(k);
-      }
-    }
-  }
+  void AddKeys(const std::vector<std::uint8_t>& script) { AddGameKeys(keys(), script); }
   // The item highlighted on a shot: the row whose 16 inner cells have the highlight, or 0.
   static int Highlighted(const ScreenShot& shot) {
     int found = 0;
@@ -189,7 +178,7 @@ TEST_F(EndDialogTest, ReplayTunePlaysWhileTheQuestionWaits) {
     const long long start = keys().NowMs();
     AdvanceManualTimerTo(start);  // the timer's clock follows the console's
     keys().AddPause(1000);
-    if (c.f9_after_a_second) keys().AddExtendedKey(kScanF9);
+    if (c.f9_after_a_second) AddGameKey(keys(), KeyF9);
     keys().AddPause(1000);
     keys().AddKeys("K");
     SoundTimes sound;

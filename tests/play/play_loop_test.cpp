@@ -7,6 +7,7 @@
 #include "platform/pc_speaker.h"
 #include "play/play_screen.h"
 #include "play_fixture.h"
+#include "support/key_script.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ class SpeakerLog : public SpeakerSink {
 };
 
 std::uint16_t Divisor(int hertz) {
-  return static_cast<std::uint16_t>(kPitClockHz / hertz);
+  return static_cast<std::uint16_t>(kTimerClockHz / hertz);
 }
 
 class PlayLoopTest : public PlayTest {
@@ -131,8 +132,7 @@ TEST_F(PlayLoopTest, WrongLettersStayWithTheirPositionAcrossMoves) {
   SelectedGuesses = 3;
   SetBoard({"ft"});  // kaf at column 1, alef at column 2, where the cursor starts
   keys().AddKeys("CD");
-  keys().AddExtendedKey(kScanLeft);
-  keys().AddExtendedKey(kScanRight);
+  AddGameKeys(keys(), {KeyLeft, KeyRight});
   keys().AddKeys("T");  // one guess was left: 3 - 2 points
   keys().AddKeys("F");
   EXPECT_FALSE(Play());
@@ -151,7 +151,7 @@ TEST_F(PlayLoopTest, ArrowsThatCannotMoveStillStoreTheWrongLetters) {
   SelectedGuesses = 3;
   SetBoard({"AtB"});
   keys().AddKeys("C");
-  for (std::uint8_t scan : {kScanUp, kScanDown, kScanLeft, kScanRight}) keys().AddExtendedKey(scan);
+  AddGameKeys(keys(), {KeyUp, KeyDown, KeyLeft, KeyRight});
   keys().AddKeys("D");  // the second wrong letter: the first was kept
   keys().AddKeys("T");
   EXPECT_FALSE(Play());
@@ -164,9 +164,8 @@ TEST_F(PlayLoopTest, ArrowsThatCannotMoveStillStoreTheWrongLetters) {
 TEST_F(PlayLoopTest, KeysThatAreNoLetterDoNothing) {
   SetBoard({"AtB"});
   keys().AddKeys("1");
-  keys().AddKey(KeyEnter);
-  keys().AddExtendedKey(kScanF1);
-  keys().AddExtendedKey(kScanDelete);
+  AddGameKeys(keys(), {KeyEnter, KeyF1});
+  keys().AddExtendedKey(kScanDelete);  // a key the game has no code for
   keys().AddKeys("qQw ");
   keys().AddKeys("t");
   EXPECT_FALSE(Play());
@@ -228,7 +227,7 @@ TEST_F(PlayLoopTest, SilentWhenTheSoundIsOff) {
     Score = 0;
     SetBoard({"Af"});
     SpeakerLog log(1, 1);
-    if (c.press_f9) keys().AddExtendedKey(kScanF9);
+    if (c.press_f9) AddGameKey(keys(), KeyF9);
     keys().AddKeys("TF");
     const long long before = keys().NowMs();
     EXPECT_FALSE(Play());
@@ -255,7 +254,7 @@ TEST_F(PlayLoopTest, BlankCompletionLeavesTheCursorAsTheOnlyMark) {
 
 TEST_F(PlayLoopTest, EndsAfterExactlyItsHiddenLettersInAnyOrder) {
   SetBoard({"ftc"});
-  for (std::uint8_t scan : {kScanLeft, kScanLeft}) keys().AddExtendedKey(scan);
+  AddGameKeys(keys(), {KeyLeft, KeyLeft});
   keys().AddKeys("FTC");  // the last reading-order letter first, then back
   keys().AddKeys("T");    // never read
   EXPECT_FALSE(Play());
@@ -300,26 +299,20 @@ TEST_F(PlayLoopTest, WideBoardKeepsEveryLetterReachable) {
 
 TEST_F(PlayLoopTest, EscapeOpensTheEndMenu) {
   struct Case {
-    std::vector<std::uint8_t> menu_keys;  // after Esc; 0 stands for the Up arrow
+    std::vector<std::uint8_t> menu_keys;  // after Esc
     bool back_to_menu;
   };
   const Case cases[] = {
-      {{0, KeyEnter}, true},  // item 1
-      {{KeyEnter}, false},    // item 2, continue
-      {{0, KeyEsc}, false},   // Esc with item 1 highlighted
+      {{KeyUp, KeyEnter}, true},  // item 1
+      {{KeyEnter}, false},        // item 2, continue
+      {{KeyUp, KeyEsc}, false},   // Esc with item 1 highlighted
   };
   for (const Case& c : cases) {
     Score = 0;
     SetBoard({"AtB"});
     keys().AddKeys("C");
-    keys().AddKey(KeyEsc);
-    for (std::uint8_t k : c.menu_keys) {
-      if (k == 0) {
-        keys().AddExtendedKey(kScanUp);
-      } else {
-        keys().AddKey(k);
-      }
-    }
+    AddGameKey(keys(), KeyEsc);
+    AddGameKeys(keys(), c.menu_keys);
     if (!c.back_to_menu) keys().AddKeys("T");
     const std::size_t first = Shots().size();
     EXPECT_EQ(Play(), c.back_to_menu);
@@ -334,9 +327,7 @@ TEST_F(PlayLoopTest, EscapeOpensTheEndMenu) {
 
 TEST_F(PlayLoopTest, EndMenuExitEndsTheProgram) {
   SetBoard({"AtB"});
-  keys().AddKey(KeyEsc);
-  keys().AddExtendedKey(kScanDown);
-  keys().AddKey(KeyEnter);
+  AddGameKeys(keys(), {KeyEsc, KeyDown, KeyEnter});
   DrawPlayScreen();
   const int code = RunWithExitChain([] {
     PlayPassage();

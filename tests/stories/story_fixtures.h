@@ -1,12 +1,8 @@
-// Helpers of the story tests: a temporary current folder, and story lines built from readable
-// parts ("■" is written as kMark).
+// Helpers of the story tests: story lines built from readable parts ("■" is written as kMark).
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,31 +53,4 @@ class StoryTest : public ::testing::Test {
     ResetStoryIndex();
     ResetPassage();
   }
-};
-
-// A fresh folder that is the current folder for the life of the object.
-class TemporaryFolder {
- public:
-  TemporaryFolder() : previous_(std::filesystem::current_path()) {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "zimrona-stories-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data()) != nullptr ? pattern : std::string();
-    std::filesystem::current_path(path_);
-  }
-  ~TemporaryFolder() {
-    std::filesystem::current_path(previous_);
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  TemporaryFolder(const TemporaryFolder&) = delete;
-  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-
-  const std::filesystem::path& path() const { return path_; }
-  void Write(const std::string& name, std::string_view bytes) const {
-    std::ofstream(path_ / name, std::ios::binary) << bytes;
-  }
-
- private:
-  std::filesystem::path previous_;
-  std::filesystem::path path_;
 };

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <filesystem>
 #include <new>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "platform/exit_chain.h"
 #include "story_fixtures.h"
 #include "support/headless.h"
+#include "support/temp_folder.h"
 
 // Every allocation of this test program is counted, so that a test can see how many the store
 // makes while it loads.
@@ -136,7 +138,8 @@ TEST_F(StoryStore, CostsAboutTheFileSizeInAFewAllocations) {
     for (int k = 0; k < c.lines; ++k) {
       file += std::string(static_cast<std::size_t>(c.length), 'a') + "\r\n";
     }
-    TemporaryFolder folder;
+    TempFolder folder;
+    const CurrentFolder here(folder.path());
     folder.Write("stories.dat", file);
     ResetStoryStore();
     const long before = g_allocations;
@@ -168,8 +171,9 @@ TEST_F(StoryStore, AMissingOrUnreadableFileEndsTheProgramWithTheReasonAndTheRunT
   };
   for (const auto& c : cases) {
     HeadlessScreen screen;
-    TemporaryFolder folder;
-    if (c.make_folder) std::filesystem::create_directory(folder.path() / "stories.dat");
+    TempFolder folder;
+    const CurrentFolder here(folder.path());
+    if (c.make_folder) std::filesystem::create_directory(folder / "stories.dat");
     ClearExitMessages();
     const int code = RunWithExitChain(LoadStoriesBody);
     EXPECT_EQ(code, c.code) << c.name;
@@ -181,7 +185,8 @@ TEST_F(StoryStore, AMissingOrUnreadableFileEndsTheProgramWithTheReasonAndTheRunT
 }
 
 TEST_F(StoryStore, APresentFileIsReadWhole) {
-  TemporaryFolder folder;
+  TempFolder folder;
+  const CurrentFolder here(folder.path());
   folder.Write("stories.dat", "first\r\nsecond\rthird");
   EXPECT_EQ(RunWithExitChain(LoadStoriesBody), 0);
   EXPECT_TRUE(ExitMessages().empty());

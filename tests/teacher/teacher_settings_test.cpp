@@ -17,6 +17,7 @@
 #include "platform/environment.h"
 #include "platform/exit_chain.h"
 #include "state/game_state.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -58,11 +59,6 @@ std::string Block(std::size_t size, std::vector<std::pair<std::size_t, std::uint
 class TeacherFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/zimrona-teacher-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    folder_ = pattern;
-    previous_ = fs::current_path();
-    fs::current_path(folder_);
     ResetGameState();
     ClearExitMessages();
     FileOpenMode = kOpenReadWrite;
@@ -75,9 +71,6 @@ class TeacherFileTest : public ::testing::Test {
   }
   void TearDown() override {
     SetEnvironmentBlock(nullptr);
-    fs::current_path(previous_);
-    fs::permissions(folder_, fs::perms::owner_all, fs::perm_options::add);
-    fs::remove_all(folder_);
     ResetGameState();
     ResetTeacherSettings();
     ClearExitMessages();
@@ -106,8 +99,9 @@ class TeacherFileTest : public ::testing::Test {
     return RunWithExitChain([] { LoadTeacherSettings(); });
   }
 
-  fs::path folder_;
-  fs::path previous_;
+  const TempFolder temp_;
+  const CurrentFolder here_{temp_.path()};
+  const fs::path folder_{temp_.path()};
   std::string drive_entry_;
   const char* environment_[2] = {nullptr, nullptr};
 };

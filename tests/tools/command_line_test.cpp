@@ -11,6 +11,8 @@
 #include <iterator>
 #include <string>
 
+#include "support/temp_folder.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -27,16 +29,6 @@ std::string ReadText(const fs::path& path) {
 
 class CommandLine : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "zimrona-command-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(folder_, ignored);
-  }
-
   Outcome Start(const std::string& command, const std::string& arguments) {
     const fs::path out = folder_ / "out", err = folder_ / "err";
     const std::string line = "cd '" + folder_.string() + "' && " + command + " " + arguments +
@@ -49,7 +41,8 @@ class CommandLine : public ::testing::Test {
     return run;
   }
 
-  fs::path folder_;
+  const TempFolder temp_;
+  const fs::path folder_{temp_.path()};
 };
 
 struct Command {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "story_file.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -30,16 +31,8 @@ std::size_t Count(const std::string& text, const std::string& part) {
 // A folder of its own with a small Hebrew dictionary in it, named by ZIMRONA_HUNSPELL_DICT.
 class SpellingFolder : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "zimrona-spelling-XXXXXX").string();
-    folder_ = mkdtemp(pattern.data());
-    WriteDictionary("UTF-8", {"הילד", "הלך", "הביתה", "טבע", "גשם"});
-  }
-  void TearDown() override {
-    unsetenv("ZIMRONA_HUNSPELL_DICT");
-    std::error_code ignored;
-    fs::remove_all(folder_, ignored);
-  }
+  void SetUp() override { WriteDictionary("UTF-8", {"הילד", "הלך", "הביתה", "טבע", "גשם"}); }
+  void TearDown() override { unsetenv("ZIMRONA_HUNSPELL_DICT"); }
 
   // The dictionary's words in UTF-8; for ISO8859-8 each Hebrew letter becomes its one byte.
   void WriteDictionary(const std::string& set, const std::vector<std::string>& words) {
@@ -74,7 +67,8 @@ class SpellingFolder : public ::testing::Test {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
-  fs::path folder_;
+  const TempFolder temp_;
+  const fs::path folder_{temp_.path()};
   std::string out_, err_;
 };
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_folder.h"
 #include "ui/visual_order.h"
 
 namespace {
@@ -331,10 +332,8 @@ TEST(DumpStoryFile, RoundTripsLinesTheSimpleFormsCannotSay) {
 
 // The program itself, as a teacher runs it: exit codes and no crash on bad input.
 TEST(StoriesTool, ExitsWithAClearCodeOnEveryKindOfInput) {
-  const auto folder =
-      std::filesystem::temp_directory_path() /
-      ("zimrona-stories-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
-  std::filesystem::create_directories(folder);
+  const TempFolder temp;
+  const std::filesystem::path folder = temp.path();
   auto write = [&](const char* name, const std::string& bytes) {
     std::ofstream(folder / name, std::ios::binary) << bytes;
     return (folder / name).string();
@@ -372,7 +371,6 @@ TEST(StoriesTool, ExitsWithAClearCodeOnEveryKindOfInput) {
     EXPECT_EQ(WEXITSTATUS(status), c.exit_code) << c.arguments;
   }
   EXPECT_EQ(ReadBytes(built), ReadBytes(good));
-  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "state/game_state.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -126,15 +127,7 @@ TEST(DescribeTeacherSettings, NamesTheDisabledChoicesByTitle) {
 
 class TeacherTool : public ::testing::Test {
  protected:
-  void SetUp() override {
-    folder_ = std::filesystem::temp_directory_path() /
-              ("zimrona-teacher-test-" +
-               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    std::filesystem::remove_all(folder_);
-    std::filesystem::create_directories(folder_);
-    path_ = (folder_ / "teacher.def").string();
-  }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
+  void SetUp() override { path_ = (folder_ / "teacher.def").string(); }
 
   int Run(const std::string& arguments) {
     const int status =
@@ -142,7 +135,8 @@ class TeacherTool : public ::testing::Test {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
-  std::filesystem::path folder_;
+  const TempFolder temp_;
+  const std::filesystem::path folder_{temp_.path()};
   std::string path_;
 };
 

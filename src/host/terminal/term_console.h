@@ -57,8 +57,8 @@ class TerminalConsole : public ConsoleBackend {
   void Resize();
   void HungUp();
   bool DrainInput(std::deque<PcKey>& keys);
-  // Waits for the signal pipe (and input when with_input) up to ms; false when the terminal hung
-  // up.
+  // Waits up to ms for the signal pipe, and for input when with_input; input_ready says whether
+  // input came. A terminal found hung up goes to HungUp, which ends a running program.
   void WaitFor(int ms, bool with_input, bool& input_ready);
   bool SoftBlinkActive() const { return !caps_.blink_reliable && blinking_; }
   bool BlinkOff() const;

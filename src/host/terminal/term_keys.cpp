@@ -179,21 +179,19 @@ void TermKeyDecoder::Feed(int code, std::deque<PcKey>& keys) {
       return;
     case State::kUtf8:
       if (code >= 0x80 && code <= 0xBF) {
-        code_point_ = (code_point_ << 6) | static_cast<char32_t>(code & 0x3F);
-        if (--continuation_left_ > 0) return;
+        const Utf8Decoder::Result result = utf8_.Feed(static_cast<std::uint8_t>(code));
+        if (result == Utf8Decoder::Result::kMore) return;
         state_ = State::kGround;
         const bool with_alt = alt_character_;
         alt_character_ = false;
-        const bool overlong = (utf8_length_ == 2 && code_point_ < 0x80) ||
-                              (utf8_length_ == 3 && code_point_ < 0x800) ||
-                              (utf8_length_ == 4 && code_point_ < 0x10000);
-        if (overlong || code_point_ > 0x10FFFF) return;
-        const auto byte = Cp862FromUnicode(code_point_);
+        if (result == Utf8Decoder::Result::kError) return;  // overlong or beyond Unicode
+        const auto byte = Cp862FromUnicode(utf8_.CodePoint());
         // Only the upper half of the code page: a typed "♥" must not become Ctrl-C.
         if (byte && *byte >= 0x80 && !with_alt) keys.push_back(PcKey{*byte, 0});
         return;
       }
       // A broken character is dropped; the byte that broke it starts afresh.
+      utf8_.Reset();
       state_ = State::kGround;
       alt_character_ = false;
       Ground(code, keys);
@@ -203,6 +201,7 @@ void TermKeyDecoder::Feed(int code, std::deque<PcKey>& keys) {
 
 void TermKeyDecoder::Flush(std::deque<PcKey>& keys) {
   if (state_ == State::kEscape) keys.push_back(PcKey{kEsc, 0});
+  utf8_.Reset();
   state_ = State::kGround;
   alt_character_ = false;
 }
@@ -231,20 +230,10 @@ void TermKeyDecoder::Ground(int code, std::deque<PcKey>& keys) {
     keys.push_back(PcKey{ch, 0});
     return;
   }
-  if (code >= 0xC2 && code <= 0xDF) {
-    utf8_length_ = 2;
-    code_point_ = static_cast<char32_t>(code & 0x1F);
-  } else if (code >= 0xE0 && code <= 0xEF) {
-    utf8_length_ = 3;
-    code_point_ = static_cast<char32_t>(code & 0x0F);
-  } else if (code >= 0xF0 && code <= 0xF4) {
-    utf8_length_ = 4;
-    code_point_ = static_cast<char32_t>(code & 0x07);
-  } else {
-    return;  // a stray continuation byte or no lead byte of UTF-8
+  // A stray continuation byte or no lead byte of UTF-8 is dropped.
+  if (utf8_.Feed(static_cast<std::uint8_t>(code)) == Utf8Decoder::Result::kMore) {
+    state_ = State::kUtf8;
   }
-  continuation_left_ = utf8_length_ - 1;
-  state_ = State::kUtf8;
 }
 
 void TermKeyDecoder::FinishSequence(std::uint8_t final_byte, std::deque<PcKey>& keys) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/console_backend.h"
+#include "platform/utf8.h"
 
 class TermKeyDecoder {
  public:
@@ -30,9 +31,7 @@ class TermKeyDecoder {
   std::uint8_t introducer_ = 0;
   std::string parameters_;
   // A UTF-8 character in the making.
-  char32_t code_point_ = 0;
-  int continuation_left_ = 0;
-  int utf8_length_ = 0;
+  Utf8Decoder utf8_;
   // The character in the making came with Alt: it is no key of ours.
   bool alt_character_ = false;
 };

@@ -1,5 +1,6 @@
 #include "host/terminal/term_output.h"
 
+#include "platform/colours.h"
 #include "platform/cp862.h"
 
 namespace {
@@ -18,7 +19,7 @@ TermCell RenderCell(std::uint8_t ch, std::uint8_t attribute, const TermCaps& cap
   cell.glyph = Cp862Glyph(ch);
   const int foreground = attribute & 0x0F;
   const int background = (attribute >> 4) & 7;
-  const bool blinking = (attribute & 0x80) != 0;
+  const bool blinking = (attribute & kBlinkBit) != 0;
   cell.foreground = TermColour(foreground);
   cell.background = TermColour(background);
   if (caps.colours < 16) {
@@ -54,7 +55,7 @@ int AreaColumn(int screen_column, int screen_columns) {
 
 TermFrame RenderFrame(const ScreenView& view, const TermCaps& caps, bool blink_off) {
   TermFrame frame;
-  frame.fill(RenderCell(' ', 7, caps, false));
+  frame.fill(RenderCell(' ', Attribute(kLightGrey, kBlack), caps, false));
   const int columns = view.columns == 40 ? 40 : 80;
   for (int row = 0; row < kAreaRows && row < view.rows; ++row) {
     for (int column = 1; column <= columns; ++column) {

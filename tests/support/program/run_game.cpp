@@ -51,25 +51,6 @@ GameRun RunGame(HeadlessConsole& console, const std::string& folder,
   return run;
 }
 
-TempFolder::TempFolder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "zimrona-test-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
-}
-
-TempFolder::~TempFolder() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
-
-std::string TempFolder::Write(const std::string& name, const std::string& bytes) const {
-  const std::string full = path_ + "/" + name;
-  std::filesystem::create_directories(std::filesystem::path(full).parent_path());
-  std::ofstream out(full, std::ios::binary);
-  out << bytes;
-  return full;
-}
-
 StoryFileBuilder& StoryFileBuilder::Topic(const std::string& title, int count) {
   bytes_ += "\xFE" + Heb(title) + "\xFE" + "      " + std::to_string(count) + "\r\n";
   return *this;

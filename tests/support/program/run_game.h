@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "support/headless_console.h"
+#include "support/temp_folder.h"
 
 struct GameRun {
   int exit_code = -1;
@@ -22,7 +23,6 @@ struct GameRun {
 GameRun RunGame(HeadlessConsole& console, const std::string& folder,
                 const std::vector<std::string>& environment = {});
 
-// A fresh temporary folder, removed with its contents at the end of the test.
 // Builds story files for tests: headers and lines in code page 862, CR LF line ends. Hebrew
 // texts are given in reading order as UTF-8 and stored in visual order.
 class StoryFileBuilder {
@@ -47,18 +47,4 @@ struct TeacherFileBuilder {
   TeacherFileBuilder& Guesses(int g);
   std::string Bytes() const { return bytes; }
   std::string bytes = std::string(738, '\0');
-};
-
-class TempFolder {
- public:
-  TempFolder();
-  ~TempFolder();
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const std::string& path() const { return path_; }
-  // Writes a file (binary) into the folder; returns its full path.
-  std::string Write(const std::string& name, const std::string& bytes) const;
-
- private:
-  std::string path_;
 };

@@ -1,0 +1,379 @@
+// The page around the game: the canvas, the keys, the keyboard on the screen, the sound, the game's
+// files and the environment. The C++ game runs as one program that waits through Asyncify; whatever
+// the browser calls here (keys, timers, the audio) only queues keys, runs timer ticks or fills
+// samples, and never runs the game itself: a wait reached from here would break the program.
+'use strict';
+
+var page = (function () {
+  const kWidth = 640;
+  const kHeight = 400;
+  const kSampleRate = 48000;
+  const kAudioBlock = 1024;  // about 21 ms a block
+
+  const $ = (id) => document.getElementById(id);
+  const canvas = $('canvas');
+  // Desynchronized: a changed cell goes to the screen without a frame of the whole page, which
+  // costs the blinking cursor a third of the CPU.
+  const context = canvas.getContext('2d', { alpha: false, desynchronized: true });
+  const query = new URLSearchParams(location.search);
+  const fromFile = location.protocol === 'file:';
+  const networkMode = (query.get('LIMKOS') || '') !== '';
+
+  const state = {
+    running: false,     // the program has started its first game; keys go to it from then on
+    ended: false,       // it has ended and waits for a key to start afresh
+    wake: null,         // the resolve of the game's wait, while it waits
+    wakeOnKey: false,   // a key ends that wait
+    waitTimer: 0,
+    cells: 0,           // the last shown cells, in the program's memory
+    columns: 80, cursorColumn: 1, cursorRow: 1, cursorVisible: true,
+    pixels: 0,          // the video card's picture
+    lastPictureAt: 0,   // page time of the last change on the canvas
+    lastAudioAt: -1e9,  // page time of the sound's last block
+    physicalKey: false, // a real keyboard has been used
+    keyboardAsked: null,  // true or false once the keyboard button was used
+  };
+  // The game's files: what the page's folder gave, what the teacher picked, what was bundled.
+  const served = {};
+  const picked = {};
+
+  // --- The game's folder and environment. ---
+
+  // Drive W: is the page's folder too, so network mode finds qelt/heb/teacher.def beside the page.
+  const kGameFolder = '/game';
+
+  function setEnvironment() {
+    query.forEach((value, name) => {
+      if (name !== '') ENV[name] = value;
+    });
+    ENV.ZIMRONA_DRIVE_W = kGameFolder;
+  }
+
+  async function fetchServed(name) {
+    try {
+      const response = await fetch(name, { cache: 'no-cache' });
+      if (response.ok) served[name] = new Uint8Array(await response.arrayBuffer());
+    } catch (error) {
+      // Absent or refused: the bundled stories and no teacher file.
+    }
+  }
+
+  function fetchGameFiles() {
+    if (fromFile) return;  // browsers refuse fetches from file://
+    addRunDependency('game-files');
+    const names = ['stories.dat', 'teacher.def'];
+    if (networkMode) names.push('qelt/heb/teacher.def');
+    Promise.all(names.map(fetchServed)).then(() => removeRunDependency('game-files'));
+  }
+
+  function writeFile(path, bytes) {
+    const folder = path.substring(0, path.lastIndexOf('/'));
+    FS.mkdirTree(folder);
+    FS.writeFile(path, bytes);
+  }
+
+  function removeFile(path) {
+    try {
+      FS.unlink(path);
+    } catch (error) {
+      // Not there.
+    }
+  }
+
+  // Called by the program before every start: the folder as this game is to see it.
+  function prepareFiles() {
+    const stories = picked['stories.dat'] || served['stories.dat'] ||
+        FS.readFile('/bundled/stories.dat');
+    writeFile(kGameFolder + '/stories.dat', stories);
+    const teacher = picked['teacher.def'] || served['teacher.def'];
+    if (teacher) writeFile(kGameFolder + '/teacher.def', teacher);
+    else removeFile(kGameFolder + '/teacher.def');
+    // A teacher file picked by hand counts in network mode too.
+    const network = picked['teacher.def'] || served['qelt/heb/teacher.def'];
+    if (network) writeFile(kGameFolder + '/qelt/heb/teacher.def', network);
+    else removeFile(kGameFolder + '/qelt/heb/teacher.def');
+    FS.chdir(kGameFolder);
+  }
+
+  function pickFiles(files) {
+    const names = [];
+    let pending = 0;
+    for (const file of files) {
+      const lower = file.name.toLowerCase();
+      const name = lower.endsWith('.def') ? 'teacher.def' : lower.endsWith('.dat') ? 'stories.dat'
+          : null;
+      if (name === null) continue;
+      ++pending;
+      names.push(file.name + ' as ' + name);
+      file.arrayBuffer().then((buffer) => {
+        picked[name] = new Uint8Array(buffer);
+        if (--pending === 0) restart();
+      });
+    }
+    $('picked').textContent = names.length > 0 ? 'Playing with ' + names.join(', ') + '.'
+        : 'Only .dat and .def files count.';
+  }
+
+  function restart() {
+    Module._zimrona_restart();
+    wake(true);
+  }
+
+  // --- The screen. ---
+
+  function fitCanvas() {
+    const ratio = window.devicePixelRatio || 1;
+    const box = $('screen').getBoundingClientRect();
+    // Whole factors of the device's pixels; a window too small for one shrinks the picture.
+    const factor = Math.floor(Math.min(box.width * ratio / kWidth, box.height * ratio / kHeight));
+    const scale = factor >= 1 ? factor / ratio : Math.min(box.width / kWidth, box.height / kHeight);
+    canvas.style.width = kWidth * scale + 'px';
+    canvas.style.height = kHeight * scale + 'px';
+  }
+
+  // Called by the program: pixel rows first to end of the picture changed.
+  function present(pixels, first, end) {
+    state.pixels = pixels;
+    if (end <= first) return;
+    state.lastPictureAt = performance.now();
+    const bytes = new Uint8ClampedArray(HEAPU8.buffer, pixels, kWidth * kHeight * 4);
+    context.putImageData(new ImageData(bytes, kWidth, kHeight), 0, 0, 0, first, kWidth,
+                         end - first);
+  }
+
+  function showCells(cells, columns, cursorColumn, cursorRow, cursorVisible) {
+    Object.assign(state, { cells, columns, cursorColumn, cursorRow, cursorVisible });
+  }
+
+  // --- Waiting: the program's waits end on their time, on a key, or on a new start. ---
+
+  function sleep(ms, wakeOnKey, tickMs, resolve) {
+    // A tune may have started: the timer comes as often as its ticks are due.
+    if (timerDue > performance.now() + tickMs) scheduleTimer(tickMs);
+    state.wake = resolve;
+    state.wakeOnKey = wakeOnKey;
+    state.waitTimer = setTimeout(() => wake(true), ms);
+  }
+
+  function wake(always) {
+    if (state.wake === null || !(always || state.wakeOnKey)) return;
+    const resolve = state.wake;
+    state.wake = null;
+    clearTimeout(state.waitTimer);
+    resolve();
+  }
+
+  // --- Time: the tick handler between the waits, when the sound does not run it. ---
+
+  let timer = 0;
+  let timerDue = Infinity;
+
+  function scheduleTimer(ms) {
+    clearTimeout(timer);
+    timerDue = performance.now() + ms;
+    timer = setTimeout(runTimer, ms);
+  }
+
+  function runTimer() {
+    scheduleTimer(Module._zimrona_timer(performance.now()));
+  }
+
+  // --- Sound: the speaker's square wave, rendered by the program block by block. ---
+
+  let audio = null;
+
+  function startAudio() {
+    if (audio === null) {
+      const Context = window.AudioContext || window.webkitAudioContext;
+      if (!Context) return;
+      try {
+        audio = new Context({ sampleRate: kSampleRate });
+      } catch (error) {
+        audio = new Context();
+      }
+      const node = audio.createScriptProcessor(kAudioBlock, 0, 1);
+      node.onaudioprocess = (event) => {
+        const out = event.outputBuffer.getChannelData(0);
+        state.lastAudioAt = performance.now();
+        const samples = Module._zimrona_fill_audio(out.length, audio.sampleRate);
+        out.set(HEAPF32.subarray(samples >> 2, (samples >> 2) + out.length));
+        // Nothing to hear for a while: the sound sleeps until a tone or a key wakes it.
+        if (Module._zimrona_audio_quiet() !== 0) audio.suspend();
+      };
+      node.connect(audio.destination);
+    }
+    if (audio.state === 'suspended') audio.resume();
+  }
+
+  // Called by the program when a tone starts.
+  function soundWanted() {
+    if (audio !== null && audio.state === 'suspended') audio.resume();
+  }
+
+  // --- Keys. ---
+
+  // The keys the game takes besides typed characters: the character and the scan code of the old
+  // keyboard. Any other key (F5, F11, Tab, Page Down ...) stays with the browser.
+  const kNamedKeys = {
+    ArrowUp: [0, 0x48], ArrowDown: [0, 0x50], ArrowLeft: [0, 0x4B], ArrowRight: [0, 0x4D],
+    Up: [0, 0x48], Down: [0, 0x50], Left: [0, 0x4B], Right: [0, 0x4D],
+    Enter: [13, 0], Escape: [27, 0], Esc: [27, 0], Backspace: [8, 0], F1: [0, 0x3B],
+    F9: [0, 0x43],
+  };
+
+  // True when the game took the key.
+  function sendKey(key, code) {
+    let named = kNamedKeys[key];
+    if (named === undefined && (key === 'Unidentified' || key === 'Process')) {
+      named = kNamedKeys[code];
+    }
+    let taken = false;
+    if (named !== undefined) {
+      Module._zimrona_key(named[0], named[1]);
+      taken = true;
+    } else if ([...key].length === 1) {
+      taken = Module._zimrona_key_text(key.codePointAt(0)) !== 0;
+    }
+    if (taken) wake(false);
+    return taken;
+  }
+
+  function onKeyDown(event) {
+    if (event.isComposing || !state.running) return;
+    startAudio();
+    if (!state.physicalKey) {
+      state.physicalKey = true;
+      showKeyboard();
+    }
+    // Ctrl, Alt and Meta combinations are the browser's (AltGr, which Windows sends as Ctrl and
+    // Alt, types characters); the named keys with Shift are ours.
+    const modifiers = event.ctrlKey || event.altKey || event.metaKey;
+    if (modifiers && !event.getModifierState('AltGraph')) return;
+    if (sendKey(event.key, event.code)) event.preventDefault();
+  }
+
+  // --- The keyboard on the screen: the Hebrew letters where a Hebrew keyboard has them. ---
+
+  const kKeyboardRows = [
+    ['ק', 'ר', 'א', 'ט', 'ו', 'ן', 'ם', 'פ'],
+    ['ש', 'ד', 'ג', 'כ', 'ע', 'י', 'ח', 'ל', 'ך', 'ף'],
+    ['ז', 'ס', 'ב', 'ה', 'נ', 'מ', 'צ', 'ת', 'ץ'],
+    [['Esc', 'Escape'], ['F1', 'F1'], ['F9', 'F9'], ['←', 'ArrowLeft'], ['↑', 'ArrowUp'],
+     ['↓', 'ArrowDown'], ['→', 'ArrowRight'], ['Enter', 'Enter']],
+  ];
+
+  function buildKeyboard() {
+    const keyboard = $('keyboard');
+    for (const keys of kKeyboardRows) {
+      const row = document.createElement('div');
+      for (const entry of keys) {
+        const [label, key] = Array.isArray(entry) ? entry : [entry, entry];
+        const button = document.createElement('button');
+        button.type = 'button';
+        button.textContent = label;
+        button.dataset.key = key;
+        if (label.length > 1) button.className = 'wide';
+        row.appendChild(button);
+      }
+      keyboard.appendChild(row);
+    }
+    keyboard.addEventListener('pointerdown', (event) => {
+      const button = event.target.closest('button');
+      if (button === null) return;
+      event.preventDefault();  // no focus, no double-tap zoom
+      startAudio();
+      if (state.running) sendKey(button.dataset.key, '');
+    });
+  }
+
+  // Shown on a touch screen until a real key is pressed, or whenever asked for.
+  function showKeyboard() {
+    const touch = window.matchMedia('(pointer: coarse)').matches;
+    const shown = state.keyboardAsked !== null ? state.keyboardAsked
+        : touch && !state.physicalKey;
+    const keyboard = $('keyboard');
+    if (keyboard.hidden === shown) {
+      keyboard.hidden = !shown;
+      fitCanvas();
+    }
+  }
+
+  // --- The start and the end of a game. ---
+
+  // Called by the program as a game starts.
+  function gameStarted() {
+    state.running = true;
+    state.ended = false;
+    $('ended').hidden = true;
+    fitCanvas();
+  }
+
+  // Called by the program when a game has ended, with its closing messages.
+  function gameEnded(message) {
+    state.ended = true;
+    const line = $('ended');
+    line.textContent = (message ? message + ' \u2014 ' : '') +
+        'the game has ended: press any key to play again';
+    line.hidden = false;
+    fitCanvas();
+  }
+
+  function setUp() {
+    setEnvironment();
+    fetchGameFiles();
+    buildKeyboard();
+    $('files').hidden = !fromFile;
+    $('pick').addEventListener('change', (event) => {
+      pickFiles(event.target.files);
+      event.target.value = '';  // the same file picked again (changed on the stick) counts again
+    });
+    $('toggle-keyboard').addEventListener('click', () => {
+      state.keyboardAsked = $('keyboard').hidden;
+      showKeyboard();
+    });
+    window.addEventListener('keydown', onKeyDown);
+    window.addEventListener('pointerdown', startAudio, { passive: true });
+    window.addEventListener('resize', fitCanvas);
+    canvas.addEventListener('pointerdown', () => {
+      if (state.ended) sendKey('Enter', '');
+    });
+    showKeyboard();
+    fitCanvas();
+  }
+
+  // The test hook: what the screen shows, as the program last showed it.
+  window.zimrona = {
+    cells() {
+      if (state.cells === 0) return null;
+      const bytes = Array.from(HEAPU8.subarray(state.cells, state.cells + state.columns * 50));
+      return {
+        columns: state.columns, rows: 25, bytes,
+        cursor: { column: state.cursorColumn, row: state.cursorRow, visible: state.cursorVisible },
+      };
+    },
+    // The video card's picture as RGBA bytes, in base64.
+    pixels() {
+      if (state.pixels === 0) return null;
+      const bytes = HEAPU8.subarray(state.pixels, state.pixels + kWidth * kHeight * 4);
+      let text = '';
+      for (let i = 0; i < bytes.length; i += 0x8000) {
+        text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+      }
+      return btoa(text);
+    },
+    get lastPictureAt() { return state.lastPictureAt; },
+    get soundPlaying() { return performance.now() - state.lastAudioAt < 500; },
+    get running() { return state.running; },
+    get ended() { return state.ended; },
+    get waiting() { return state.wake !== null; },
+  };
+
+  return { setUp, prepareFiles, present, showCells, sleep, wake, gameStarted, gameEnded,
+           soundWanted };
+})();
+
+Module.page = page;
+// After the embedded files' own step, which is already in the list.
+Module.preRun = (Module.preRun || []).concat([page.setUp]);
+Module.print = (text) => console.log(text);
+Module.printErr = (text) => console.warn(text);

@@ -1,0 +1,53 @@
+// The text screen on the web page: the cells drawn by the video card onto the page's canvas, keys
+// from the page's key handlers, waits that give the browser its turn.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+
+#include "platform/console_backend.h"
+#include "platform/video_card.h"
+
+class WebConsole : public ConsoleBackend {
+ public:
+  void Present(const ScreenView& view) override;
+  void WaitForKeys(std::deque<PcKey>& keys, int timeout_ms) override;
+  void Sleep(int milliseconds) override;
+
+  // Called by the page's key handlers: only queues. A full queue drops the key, as the old
+  // keyboard's buffer did.
+  void QueueKey(PcKey key);
+  // Called by the page when the game is to start afresh (new files were picked): the game's next
+  // wait ends it.
+  void AskRestart() { restart_asked_ = true; }
+  // Read and cleared by the page's main loop.
+  bool TakeRestart();
+  // Called between games: waits, giving the browser its turn, until a key comes or a new start is
+  // asked for; the key is used up.
+  void WaitForAnyKey();
+  // Drops the keys typed for the game before.
+  void DropKeys() { queued_.clear(); }
+
+ private:
+  // Draws the last view again at the blink phase of now.
+  void Redraw();
+  // Waits ms, redrawing as the blinking turns; keys only queue meanwhile.
+  void WaitWithBlink(int ms);
+  // How long the picture stays as it is: until the blinking turns, or long when nothing blinks.
+  int MsUntilRedraw(long long now) const;
+  // A new start ends the game from its wait.
+  void HaltOnRestart() const;
+
+  static constexpr std::size_t kMostQueuedKeys = 16;
+  static constexpr int kNoBlinkMs = 60000;
+  std::deque<PcKey> queued_;
+  bool restart_asked_ = false;
+  VideoCard card_;
+  std::array<std::uint8_t, 4000> cells_{};
+  ScreenView view_{cells_.data(), 80, 25, 1, 1, true};
+  bool shown_ = false;
+};
+
+// The console of the page, for the key handlers and the main loop.
+WebConsole& PageConsole();

@@ -1,0 +1,79 @@
+#include "host/web/web_page.h"
+
+#include <emscripten.h>
+
+#include <cstdlib>
+
+#include "host/web/web_clock.h"
+
+namespace {
+
+// The page's side of these calls is in page.js. clang-format would space JavaScript's operators
+// apart, so it leaves these bodies alone.
+// clang-format off
+
+// The wait goes back to the browser and comes back when the page resolves it.
+EM_ASYNC_JS(void, page_wait, (int ms, int wake_on_key, int tick_ms), {
+  await new Promise((resolve) => Module.page.sleep(ms, wake_on_key !== 0, tick_ms, resolve));
+});
+
+EM_JS(void, page_show_picture, (const void* pixels, int first, int end), {
+  Module.page.present(pixels, first, end);
+});
+
+EM_JS(void, page_show_cells,
+      (const void* cells, int columns, int cursor_column, int cursor_row, int cursor_visible), {
+  Module.page.showCells(cells, columns, cursor_column, cursor_row, cursor_visible !== 0);
+});
+
+EM_JS(void, page_prepare_files, (), { Module.page.prepareFiles(); });
+EM_JS(void, page_game_started, (), { Module.page.gameStarted(); });
+EM_JS(void, page_game_ended, (const char* message), {
+  Module.page.gameEnded(UTF8ToString(message));
+});
+
+// clang-format on
+
+int page_calls = 0;  // calls of the page's that run now
+
+}  // namespace
+
+PageCall::PageCall() {
+  ++page_calls;
+}
+PageCall::~PageCall() {
+  --page_calls;
+}
+
+void PageWait(int ms, bool wake_on_key) {
+  if (page_calls > 0) {
+    emscripten_log(EM_LOG_ERROR, "zimrona: a wait inside a call of the page's");
+    std::abort();
+  }
+  page_wait(ms < 0 ? 0 : ms, wake_on_key ? 1 : 0, PageTimerPeriodMs());
+}
+
+void PageShowPicture(const std::uint32_t* pixels, int first, int end) {
+  page_show_picture(pixels, first, end);
+}
+
+void PageShowCells(const std::uint8_t* cells, int columns, int cursor_column, int cursor_row,
+                   bool cursor_visible) {
+  page_show_cells(cells, columns, cursor_column, cursor_row, cursor_visible ? 1 : 0);
+}
+
+void PagePrepareFiles() {
+  page_prepare_files();
+}
+
+void PageGameStarted() {
+  page_game_started();
+}
+
+void PageGameEnded(const std::string& message) {
+  page_game_ended(message.c_str());
+}
+
+double PageNowMs() {
+  return emscripten_get_now();
+}
