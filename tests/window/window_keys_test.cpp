@@ -112,6 +112,7 @@ TEST(WindowKeys, TypedTextGivesLatinKeysAsThemselvesAndHebrewAsItsBytes) {
       {"an overlong letter", "\xC1\x81\xE0\x81\x81", {}},
       {"a stray continuation byte", "\x80x", {'x'}},
       {"outside Unicode", "\xF4\x90\x80\x80", {}},
+      {"a surrogate", "\xED\xA0\x80", {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,6 +1,7 @@
 #include "host/window/window_keys.h"
 
 #include "platform/cp862.h"
+#include "platform/utf8.h"
 
 namespace {
 
@@ -67,43 +68,21 @@ WindowKeyAction DecodeWindowKey(SDL_Keycode key, SDL_Scancode scancode, std::uin
 }
 
 void DecodeWindowText(std::string_view utf8, std::deque<PcKey>& keys) {
-  std::size_t i = 0;
-  while (i < utf8.size()) {
-    const auto lead = static_cast<unsigned char>(utf8[i]);
-    std::size_t length = 1;
-    char32_t code_point = lead;
-    if (lead >= 0xF0 && lead <= 0xF4) {
-      length = 4;
-      code_point = lead & 0x07U;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      length = 3;
-      code_point = lead & 0x0FU;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-      length = 2;
-      code_point = lead & 0x1FU;
-    } else if (lead >= 0x80) {
-      ++i;  // a stray continuation byte or no lead byte of UTF-8
-      continue;
-    }
-    bool whole = i + length <= utf8.size();
-    for (std::size_t k = 1; whole && k < length; ++k) {
-      const auto next = static_cast<unsigned char>(utf8[i + k]);
-      if ((next & 0xC0) != 0x80) {
-        whole = false;
-        length = k;  // the byte that broke the character starts afresh
-        break;
-      }
-      code_point = (code_point << 6) | (next & 0x3FU);
-    }
-    i += length;
-    constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (!whole || code_point < kLeast[length] || code_point > 0x10FFFF) continue;
+  Utf8Decoder decoder;
+  for (char c : utf8) {
+    const auto byte = static_cast<std::uint8_t>(c);
+    const bool began = decoder.Pending();
+    Utf8Decoder::Result result = decoder.Feed(byte);
+    // The byte that broke a character begins the next one; a byte that is no start is dropped.
+    if (result == Utf8Decoder::Result::kError && began) result = decoder.Feed(byte);
+    if (result != Utf8Decoder::Result::kDone) continue;
+    const char32_t code_point = decoder.CodePoint();
     if (code_point >= 0x20 && code_point < 0x7F) {
       keys.push_back(PcKey{static_cast<std::uint8_t>(code_point), 0});
       continue;
     }
     // Only the upper half of the code page: a typed "♥" must not become Ctrl-C.
-    const auto byte = Cp862FromUnicode(code_point);
-    if (byte && *byte >= 0x80) keys.push_back(PcKey{*byte, 0});
+    const auto cp862 = Cp862FromUnicode(code_point);
+    if (cp862 && *cp862 >= 0x80) keys.push_back(PcKey{*cp862, 0});
   }
 }
