@@ -258,8 +258,13 @@ TEST(WindowEndToEnd, SettingsPlayAndTheEndMenuShowTheGamesCellsAndClosingEndsIt)
   // The screen has room for twice the size, and the window opened at it.
   EXPECT_EQ(settings->scale, 2);
   ExpectWindowShowsCells(game, *settings, "settings");
-  // Ctrl-C is a key the settings screen has no use for: the game goes on as it was.
+  // Ctrl-C is a key the settings screen has no use for, and F11 the window's own (full screen and
+  // back; here no window manager makes it full): the game goes on as it was, and the window shows
+  // the screen as before (checked at the next reading).
   game.Key("ctrl+c");
+  game.Key("F11");
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  game.Key("F11");
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   ASSERT_FALSE(game.Exited()) << game.Errors();
   const auto after_keys = game.Dump();

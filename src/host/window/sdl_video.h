@@ -18,6 +18,8 @@
   X(SDL_GetWindowFlags)                 \
   X(SDL_SetWindowFullscreen)            \
   X(SDL_SetWindowMinimumSize)           \
+  X(SDL_SetWindowSize)                  \
+  X(SDL_GetWindowSize)                  \
   X(SDL_GetWindowSurface)               \
   X(SDL_UpdateWindowSurface)            \
   X(SDL_UpdateWindowSurfaceRects)       \

@@ -125,6 +125,7 @@ class WindowConsole : public ConsoleBackend {
   bool layout_stale_ = true;
   bool update_all_ = true;
   int scale_ = 1, left_ = 0, top_ = 0;
+  int windowed_width_ = 0, windowed_height_ = 0;  // the size before full screen
   // The surface's pixel for each colour of the palette, by the top two bits of red, green and blue
   // (each colour's components are 00, 55, AA or FF, so these tell them apart).
   std::array<std::uint32_t, 64> mapped_{};
@@ -280,8 +281,14 @@ void WindowConsole::Handle(const SDL_Event& event) {
 
 void WindowConsole::ToggleFullScreen() {
   const bool full = (sdl_->SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+  if (!full) sdl_->SDL_GetWindowSize(window_, &windowed_width_, &windowed_height_);
   sdl_->SDL_SetWindowFullscreen(window_,
                                 full ? 0U : static_cast<Uint32>(SDL_WINDOW_FULLSCREEN_DESKTOP));
+  // Back from full screen the window takes its size from before again, even where no window
+  // manager made it full (SDL would otherwise go on drawing for the screen's size).
+  if (full && windowed_width_ > 0) {
+    sdl_->SDL_SetWindowSize(window_, windowed_width_, windowed_height_);
+  }
   layout_stale_ = true;
 }
 
