@@ -345,6 +345,20 @@ TEST(WindowEndToEnd, TheWindowGoesOnWhenTheSoundCannotOpen) {
   EXPECT_EQ(game.WaitExit(), 0) << game.Errors();
 }
 
+// Closed at once, the window may be gone before the sound has opened on its thread: the game still
+// ends with 0 and nothing complains.
+TEST(WindowEndToEnd, ClosingBeforeTheSoundHasOpenedEndsTheGameWithZero) {
+  XServer x;
+  ASSERT_FALSE(x.display().empty()) << "Xvfb did not start (Debian package xvfb)";
+  for (int run = 0; run < 5; ++run) {
+    SCOPED_TRACE(run);
+    WindowGame game(x, kAlefStories, {"--window"}, {"SDL_AUDIODRIVER=disk"});
+    ASSERT_TRUE(game.WaitForWindow()) << game.Errors();
+    ASSERT_TRUE(CloseWindow(x.display(), game.window()));
+    EXPECT_EQ(game.WaitExit(), 0) << game.Errors();
+  }
+}
+
 TEST(WindowEndToEnd, LosingTheDisplayEndsTheGameWithAMessage) {
   XServer x;
   ASSERT_FALSE(x.display().empty()) << "Xvfb did not start (Debian package xvfb)";

@@ -169,6 +169,12 @@ bool WindowConsole::Open(std::string& error) {
     error = sdl_->SDL_GetError();
     return false;
   }
+  // The sound opens on a thread of its own, and SDL would tell of its devices with events pushed
+  // from there, waking this thread through the window: through one already gone, when the game
+  // ends before the sound has opened, which ends the process in the X library. The game has no use
+  // for them.
+  sdl_->SDL_EventState(SDL_AUDIODEVICEADDED, SDL_IGNORE);
+  sdl_->SDL_EventState(SDL_AUDIODEVICEREMOVED, SDL_IGNORE);
   const char* driver = sdl_->SDL_GetCurrentVideoDriver();
   if (driver != nullptr && std::strcmp(driver, "x11") == 0) {
     WatchX11Connection();
