@@ -15,7 +15,7 @@ set(ZIMRONA_GLYPH_TABLE "" CACHE FILEPATH
   "An already generated character generator table to use instead of making one")
 
 set(glyph_tool_srcs ${PROJECT_SOURCE_DIR}/build-aux/make_glyphs.cpp
-  ${PROJECT_SOURCE_DIR}/src/platform/cp862.cpp)
+  ${PROJECT_SOURCE_DIR}/src/platform/cp862.cpp ${PROJECT_SOURCE_DIR}/src/platform/utf8.cpp)
 
 if(ZIMRONA_GLYPH_TABLE)
   set(ZIMRONA_CHARACTER_GENERATOR ${ZIMRONA_GLYPH_TABLE})
