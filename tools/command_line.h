@@ -3,6 +3,8 @@
 #pragma once
 
 #include <initializer_list>
+#include <iostream>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -39,4 +41,27 @@ inline CommandLineScan ScanCommandLine(std::span<const std::string> args,
     }
   }
   return scan;
+}
+
+// Answers what every tool answers the same way: --help (help on standard output), --version, and an
+// unknown option (named on one line of standard error, the usage after it). Returns the exit code
+// then; nothing when the command is to run.
+template <typename Help, typename Usage>
+std::optional<int> AnswerCommonOptions(const CommandLineScan& scan, std::string_view tool,
+                                       Help help, Usage usage) {
+  switch (scan.ask) {
+    case CommandLineAsk::kHelp:
+      help();
+      return 0;
+    case CommandLineAsk::kVersion:
+      std::cout << tool << " (Zimrona) " ZIMRONA_VERSION "\n";
+      return 0;
+    case CommandLineAsk::kUnknownOption:
+      std::cerr << tool << ": unknown option '" << scan.option << "'\n";
+      usage();
+      return 2;
+    case CommandLineAsk::kRun:
+      break;
+  }
+  return std::nullopt;
 }

@@ -194,20 +194,8 @@ int main(int argc, char** argv) {
   const CommandLineScan scan = !known               ? ScanCommandLine(all, {})
                                : command == "check" ? ScanCommandLine(all, {"--words"})
                                                     : ScanCommandLine(all, {"-o"});
-  switch (scan.ask) {
-    case CommandLineAsk::kHelp:
-      Help();
-      return 0;
-    case CommandLineAsk::kVersion:
-      std::cout << "zimrona-stories (Zimrona) " ZIMRONA_VERSION "\n";
-      return 0;
-    case CommandLineAsk::kUnknownOption:
-      std::cerr << "zimrona-stories: unknown option '" << scan.option << "'\n";
-      Usage();
-      return kExitUsage;
-    case CommandLineAsk::kRun:
-      break;
-  }
+  if (const auto answer = AnswerCommonOptions(scan, "zimrona-stories", Help, [] { Usage(); }))
+    return *answer;
   if (all.empty()) {
     Usage();
     return kExitUsage;

@@ -217,20 +217,8 @@ int main(int argc, char** argv) {
   const CommandLineScan scan = command == "set"    ? ScanCommandLine(all, {"--disable", "--enable"})
                                : command == "show" ? ScanCommandLine(all, {"--stories"})
                                                    : ScanCommandLine(all, {});
-  switch (scan.ask) {
-    case CommandLineAsk::kHelp:
-      Help();
-      return 0;
-    case CommandLineAsk::kVersion:
-      std::cout << "zimrona-teacher (Zimrona) " ZIMRONA_VERSION "\n";
-      return 0;
-    case CommandLineAsk::kUnknownOption:
-      std::cerr << "zimrona-teacher: unknown option '" << scan.option << "'\n";
-      Usage();
-      return kExitUsage;
-    case CommandLineAsk::kRun:
-      break;
-  }
+  if (const auto answer = AnswerCommonOptions(scan, "zimrona-teacher", Help, [] { Usage(); }))
+    return *answer;
   if (all.empty()) {
     Usage();
     return kExitUsage;
