@@ -19,6 +19,7 @@
 #include "host/window/screen_dump.h"
 #include "host/window/sdl_video.h"
 #include "host/window/window_keys.h"
+#include "host/window/x11_errors.h"
 #include "platform/console_backend.h"
 #include "platform/crt.h"
 #include "platform/exit_chain.h"
@@ -165,6 +166,7 @@ bool WindowConsole::Open(std::string& error) {
   // keep the screen saver away.
   sdl_->SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   sdl_->SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  ForgiveRequestsToAWindowGone();
   if (sdl_->SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     error = sdl_->SDL_GetError();
     return false;
