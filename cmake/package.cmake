@@ -48,9 +48,11 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${ZIMRONA_MAINTAINER})
 # The shared libraries' packages are worked out from the binaries by dpkg-shlibdeps.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The sound library is opened only when the game starts, so dpkg-shlibdeps cannot see it; without
-# it the game is silent.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libsdl2-2.0-0")
+# SDL is opened only when the game starts (the sound) or its window opens, so dpkg-shlibdeps
+# cannot see it; the desktop menu's entry opens the window, which cannot do without it.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsdl2-2.0-0")
+# The story tool checks the spelling with the Hebrew dictionary when it is there.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "hunspell-he")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS

@@ -93,6 +93,8 @@ zcat "$root/usr/share/man/man6/zimrona.6.gz" | head -1 | grep -qF "\"Zimrona ${v
   fail "the manual pages or the metadata name another version than ${version%-*}"
 dpkg-deb -f "$deb" Depends | grep -q libncursesw6 && pass "Depends names libncursesw6" ||
   fail "Depends lacks libncursesw6: $(dpkg-deb -f "$deb" Depends)"
+dpkg-deb -f "$deb" Depends | grep -q libsdl2-2.0-0 && pass "Depends names libsdl2-2.0-0" ||
+  fail "Depends lacks libsdl2-2.0-0 (the window): $(dpkg-deb -f "$deb" Depends)"
 [ -n "$(dpkg-deb -f "$deb" Installed-Size)" ] && pass "Installed-Size" || fail "no Installed-Size"
 (cd "$root" && md5sum -c --quiet "$control/md5sums") && pass "md5sums" || fail "md5sums"
 zcat "$root/usr/share/doc/zimrona/changelog.Debian.gz" | head -1 | grep -qF "zimrona ($version)" &&
