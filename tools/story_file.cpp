@@ -51,7 +51,10 @@ std::string Reading(std::string_view stored) {
 
 // A text quoted for a message, UTF-8 in reading order as the teacher typed it, so that it can
 // be searched for in the source; a long one is cut after 60 characters.
-std::string Quoted(std::string_view utf8) {
+std::string Quoted(std::string_view typed) {
+  // A source from anyone may hold bytes that would act on the teacher's terminal.
+  const std::string printable = PrintableUtf8(typed);
+  const std::string_view utf8 = printable;
   constexpr std::size_t kMostCharacters = 60;
   std::size_t characters = 0, end = 0;
   for (; end < utf8.size(); ++end) {
@@ -545,8 +548,8 @@ BuildResult BuildStoryFile(std::string_view source) {
         continue;
       }
       if (marker != "@topic" && marker != "@passage") {
-        error("unknown marker \"" + std::string(marker) +
-              "\": use @topic, @passage, @raw or @words, and \\@ for a text line that begins "
+        error("unknown marker " + Quoted(marker) +
+              ": use @topic, @passage, @raw or @words, and \\@ for a text line that begins "
               "with @");
         continue;
       }

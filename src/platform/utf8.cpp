@@ -49,3 +49,21 @@ std::optional<char32_t> TakeUtf8CodePoint(std::string_view& text) {
   }
   return std::nullopt;  // cut short, or nothing at all
 }
+
+std::string PrintableUtf8(std::string_view text) {
+  std::string shown;
+  shown.reserve(text.size());
+  while (!text.empty()) {
+    const std::string_view before = text;
+    const std::optional<char32_t> c = TakeUtf8CodePoint(text);
+    if (!c) {
+      shown += '?';
+      text.remove_prefix(1);
+    } else if (*c < 0x20 || (*c >= 0x7F && *c <= 0x9F)) {
+      shown += '?';
+    } else {
+      shown.append(before.substr(0, before.size() - text.size()));
+    }
+  }
+  return shown;
+}

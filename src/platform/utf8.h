@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 // Bytes in one at a time; says when a character is complete. After an error it starts afresh, so
@@ -28,3 +29,8 @@ class Utf8Decoder {
 // The code point at the front of text, taken off it; nullopt (text left as it was) when the bytes
 // there are not UTF-8.
 std::optional<char32_t> TakeUtf8CodePoint(std::string_view& text);
+
+// Text from outside (a folder's name, a line of a teacher's source) made safe to print on a
+// terminal: every control character (C0, DEL, C1) and every byte that is not UTF-8 becomes "?", so
+// nothing in it can act on the terminal. The rest stays as it was.
+std::string PrintableUtf8(std::string_view text);

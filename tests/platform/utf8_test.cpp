@@ -49,4 +49,21 @@ TEST(Utf8, TheByteThatBreaksACharacterMayStartTheNext) {
   EXPECT_EQ(decoder.CodePoint(), U'\u05D1');
 }
 
+TEST(Utf8, PrintableTextHasNothingThatActsOnATerminal) {
+  struct Case {
+    std::string_view text;
+    std::string_view shown;
+  };
+  const Case cases[] = {
+      {"\xD7\x90 folder \xE2\x94\x80", "\xD7\x90 folder \xE2\x94\x80"},  // kept as it was
+      {"a\x1B[2Jb\x07\x7F", "a?[2Jb??"},                                 // C0 and DEL
+      {"\xC2\x9B"
+       "2J",
+       "?2J"},                   // C1 CSI in UTF-8
+      {"\xC2\xA0", "\xC2\xA0"},  // just past C1
+      {"\xFF\xD7", "??"},        // not UTF-8
+  };
+  for (const auto& c : cases) EXPECT_EQ(PrintableUtf8(c.text), c.shown) << c.text;
+}
+
 }  // namespace

@@ -292,6 +292,10 @@ TEST(BuildStoryFile, RefusesWhatItCannotStore) {
        "read as a passage header"},
       {"text read as a header", "@topic א\nx \xE2\x96\xA0\n", 2,
        "read as a header; use @topic or @passage: \"x \xE2\x96\xA0\""},
+      // What would act on the teacher's terminal is quoted as "?".
+      {"terminal bytes in a quoted line", "@topic א\n\x1B]0;x\x07 \xE2\x80\x9C\n", 2,
+       ": \"?]0;x? \xE2\x80\x9C\""},
+      {"terminal bytes in a marker", "@topic א\n@\x1B[31mx\n", 2, "unknown marker \"@?[31mx\""},
   };
   for (const auto& c : cases) {
     const BuildResult built = BuildStoryFile(c.source);

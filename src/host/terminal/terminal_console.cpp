@@ -16,6 +16,7 @@
 #include "host/terminal/term_signals.h"
 #include "platform/console_backend.h"
 #include "platform/exit_chain.h"
+#include "platform/utf8.h"
 
 namespace {
 
@@ -37,12 +38,10 @@ void FixLocale() {
   }
 }
 
-// Text from outside (a folder's name, TERM) with its control bytes made harmless for the terminal.
-std::string Printable(std::string text) {
-  for (char& c : text) {
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-  }
-  return text;
+// Text from outside (a folder's name, TERM) with its control characters made harmless for the
+// terminal.
+std::string Printable(const std::string& text) {
+  return PrintableUtf8(text);
 }
 
 }  // namespace
