@@ -131,6 +131,7 @@ int main(int argc, char** argv) {
 
   std::ofstream file(argv[2], std::ios::binary | std::ios::trunc);
   file << out;
+  file.close();  // a fault of the last write shows only once the file is closed
   if (!file) {
     std::cerr << "make_glyphs: cannot write " << argv[2] << "\n";
     return 1;

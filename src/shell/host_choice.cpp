@@ -1,14 +1,13 @@
 #include "shell/host_choice.h"
 
+#include "platform/utf8.h"
+
 namespace {
 
 // An argument as it may be shown on a terminal: control bytes as ?, and not too long.
 std::string Shown(std::string_view argument) {
   constexpr std::size_t kLongest = 60;
-  std::string shown(argument.substr(0, kLongest));
-  for (char& c : shown) {
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-  }
+  std::string shown = PrintableUtf8(argument.substr(0, kLongest));
   if (argument.size() > kLongest) shown += "...";
   return shown;
 }

@@ -169,6 +169,7 @@ class WindowGame {
 
   bool Exited() {
     if (exit_code_ >= 0) return true;
+    if (pid_ <= 0) return true;  // the fork failed: there is no game to wait for
     int status = 0;
     if (waitpid(pid_, &status, WNOHANG) != pid_) return false;
     exit_code_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);

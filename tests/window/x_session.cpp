@@ -22,6 +22,7 @@ long long MsSince(Clock::time_point start) {
 
 // Waits for the child up to timeout_ms; kills it when it has not ended by then.
 int WaitChild(pid_t pid, int timeout_ms) {
+  if (pid <= 0) return -1;  // no child: never wait for, or kill, every process
   const auto start = Clock::now();
   for (;;) {
     int status = 0;
@@ -60,6 +61,11 @@ CommandResult RunCommand(const std::vector<std::string>& argv, const std::string
   int out[2];
   if (pipe(out) != 0) return result;
   const pid_t pid = fork();
+  if (pid < 0) {
+    close(out[0]);
+    close(out[1]);
+    return result;
+  }
   if (pid == 0) {
     const int null_fd = open("/dev/null", O_RDONLY);
     dup2(null_fd, 0);

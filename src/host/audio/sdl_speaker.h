@@ -11,8 +11,9 @@ void StartSpeakerAudio();
 // Called by StopTimerAndSpeaker: waits for a start in progress, then closes the audio. A sound
 // system that does not finish either within a second is left behind, so the game still ends.
 void StopSpeakerAudio();
-// For the tests: waits up to timeout_ms for the audio to start; true once it plays, false when it
-// failed, was never started, or has not started in time.
+// For the tests, and for the window before it gives back SDL's video: waits up to timeout_ms for
+// the audio's start to end; true once it plays, false when it failed, was never started, or has
+// not started in time.
 bool WaitForSpeakerAudio(int timeout_ms);
 // True once a stop has given up on a sound system that hung.
 bool SpeakerAudioAbandoned();

@@ -49,12 +49,20 @@ var page = (function () {
     ENV.ZIMRONA_DRIVE_W = kGameFolder;
   }
 
+  // A server that never answers must not keep the game from starting: after this long the file
+  // counts as absent.
+  const kFetchPatienceMs = 10000;
+
   async function fetchServed(name) {
+    const abort = new AbortController();
+    const timer = setTimeout(() => abort.abort(), kFetchPatienceMs);
     try {
-      const response = await fetch(name, { cache: 'no-cache' });
+      const response = await fetch(name, { cache: 'no-cache', signal: abort.signal });
       if (response.ok) served[name] = new Uint8Array(await response.arrayBuffer());
     } catch (error) {
-      // Absent or refused: the bundled stories and no teacher file.
+      // Absent, refused or too slow: the bundled stories and no teacher file.
+    } finally {
+      clearTimeout(timer);
     }
   }
 
@@ -96,22 +104,31 @@ var page = (function () {
   }
 
   function pickFiles(files) {
-    const names = [];
-    let pending = 0;
+    const reads = [];
     for (const file of files) {
       const lower = file.name.toLowerCase();
       const name = lower.endsWith('.def') ? 'teacher.def' : lower.endsWith('.dat') ? 'stories.dat'
           : null;
       if (name === null) continue;
-      ++pending;
-      names.push(file.name + ' as ' + name);
-      file.arrayBuffer().then((buffer) => {
+      reads.push(file.arrayBuffer().then((buffer) => {
         picked[name] = new Uint8Array(buffer);
-        if (--pending === 0) restart();
-      });
+        return file.name + ' as ' + name;
+      }));
     }
-    $('picked').textContent = names.length > 0 ? 'Playing with ' + names.join(', ') + '.'
-        : 'Only .dat and .def files count.';
+    if (reads.length === 0) {
+      $('picked').textContent = 'Only .dat and .def files count.';
+      return;
+    }
+    // A file that cannot be read (a stick pulled out meanwhile) is named, and the others still
+    // count.
+    Promise.allSettled(reads).then((results) => {
+      const read = results.filter((r) => r.status === 'fulfilled').map((r) => r.value);
+      const failed = results.length - read.length;
+      $('picked').textContent = (read.length > 0 ? 'Playing with ' + read.join(', ') + '.' : '') +
+          (failed > 0 ? ' ' + failed + (failed === 1 ? ' file' : ' files') +
+              ' could not be read.' : '');
+      if (read.length > 0) restart();
+    });
   }
 
   function restart() {

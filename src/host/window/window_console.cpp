@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "host/audio/sdl_speaker.h"
 #include "host/window/screen_dump.h"
 #include "host/window/sdl_video.h"
 #include "host/window/window_keys.h"
@@ -23,6 +25,7 @@
 #include "platform/console_backend.h"
 #include "platform/crt.h"
 #include "platform/exit_chain.h"
+#include "platform/utf8.h"
 #include "platform/video_card.h"
 
 namespace {
@@ -36,15 +39,21 @@ constexpr int kFrameAllowance = 64;
 // waits for the window, so the signals are looked at least this often.
 constexpr int kLongestWaitMs = 100;
 
+constexpr std::size_t kMostKeysWaiting = 16;
+
 constexpr char kDisplayLost[] = "Zimrona: the display went away; the game ends.\n";
 
 // An end signal (SIGTERM, SIGINT, SIGHUP, SIGQUIT) ends the game through its exit steps with 128 +
 // the signal, as in the terminal; the handler only records it. A stop (Ctrl-Z in the shell that
 // started the game) keeps its ordinary effect: a window needs nothing given back.
-volatile sig_atomic_t end_signal = 0;
+// Set on whichever thread the signal strikes (the tick or the sound thread too), read by the main
+// thread: an atomic, which is lock-free and so safe in a handler.
+std::atomic<int> end_signal{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 
 void OnEndSignal(int signal_number) {
-  if (end_signal == 0) end_signal = signal_number;
+  int none = 0;
+  end_signal.compare_exchange_strong(none, signal_number);
 }
 
 void InstallEndSignals() {
@@ -108,6 +117,8 @@ class WindowConsole : public ConsoleBackend {
   // Waits up to timeout_ms for an event, then handles every event that is there.
   void Wait(int timeout_ms);
   void Handle(const SDL_Event& event);
+  // After keys were decoded into typed_ (which held `before` keys): the buffer's limit, the timing.
+  void KeysTyped(std::size_t before);
   void End(int code);
   void CheckSignals();
   void ToggleFullScreen();
@@ -220,6 +231,9 @@ void WindowConsole::Close() {
   sdl_->SDL_DestroyWindow(window_);
   window_ = nullptr;
   surface_ = nullptr;
+  // SDL counts the users of its parts without a lock, and the sound's thread may still be starting
+  // SDL's audio (a window closed in the first moments): let it finish first, a second at most.
+  WaitForSpeakerAudio(1000);
   sdl_->SDL_QuitSubSystem(SDL_INIT_VIDEO);
   if (timing_log_ != nullptr) {
     std::fclose(timing_log_);
@@ -236,7 +250,14 @@ void WindowConsole::End(int code) {
 
 void WindowConsole::CheckSignals() {
   if (!running_) return;
-  if (end_signal != 0) End(128 + end_signal);
+  if (const int signal_number = end_signal.load(); signal_number != 0) End(128 + signal_number);
+}
+
+void WindowConsole::KeysTyped(std::size_t before) {
+  // The old keyboard's buffer held 16 keys and dropped those typed beyond them, so a key held down
+  // while the game is busy (a tune) does not run on long after it is let go.
+  while (typed_.size() > kMostKeysWaiting) typed_.pop_back();
+  if (typed_.size() != before && key_ns_ < 0) key_ns_ = NowNs();
 }
 
 void WindowConsole::Handle(const SDL_Event& event) {
@@ -247,13 +268,13 @@ void WindowConsole::Handle(const SDL_Event& event) {
           DecodeWindowKey(event.key.keysym.sym, event.key.keysym.scancode, event.key.keysym.mod,
                           event.key.repeat != 0, typed_);
       if (action == WindowKeyAction::kToggleFullScreen) ToggleFullScreen();
-      if (typed_.size() != before && key_ns_ < 0) key_ns_ = NowNs();
+      KeysTyped(before);
       return;
     }
     case SDL_TEXTINPUT: {
       const std::size_t before = typed_.size();
       DecodeWindowText(event.text.text, typed_);
-      if (typed_.size() != before && key_ns_ < 0) key_ns_ = NowNs();
+      KeysTyped(before);
       return;
     }
     case SDL_WINDOWEVENT:
@@ -534,7 +555,8 @@ int RunInWindow(int (*program)()) {
   SetConsoleBackend(nullptr);
   if (console.EndCode() != 0) code = console.EndCode();
   for (const std::string& message : ExitMessages()) {
-    std::fputs(message.c_str(), stdout);
+    // A message may name a folder: nothing of it may act on a terminal the game was started from.
+    std::fputs(PrintableUtf8(message).c_str(), stdout);
     std::fputc('\n', stdout);
   }
   std::fflush(stdout);
