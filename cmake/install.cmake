@@ -26,11 +26,16 @@ set(ZIMRONA_INSTALL_DOCDIR ${CMAKE_INSTALL_DATADIR}/doc/zimrona)
 # The zimrona command finds the game and the stories from where it is installed, so that an
 # installation moved elsewhere (cmake --install --prefix, a package unpacked in a scratch folder)
 # still works.
+foreach(dir ZIMRONA_INSTALL_BINDIR ZIMRONA_INSTALL_DATADIR ZIMRONA_INSTALL_GAMEDIR)
+  if(IS_ABSOLUTE "${${dir}}")
+    message(FATAL_ERROR "${dir} is ${${dir}}: the zimrona command finds the game and the stories "
+      "from its own place, so the install folders must lie under the prefix (give them relative).")
+  endif()
+endforeach()
 file(RELATIVE_PATH ZIMRONA_BIN_TO_DATA "/prefix/${ZIMRONA_INSTALL_BINDIR}"
   "/prefix/${ZIMRONA_INSTALL_DATADIR}")
 file(RELATIVE_PATH ZIMRONA_BIN_TO_GAME "/prefix/${ZIMRONA_INSTALL_BINDIR}"
   "/prefix/${ZIMRONA_INSTALL_GAMEDIR}")
-set(ZIMRONA_DATA_SHOWN ${CMAKE_INSTALL_PREFIX}/${ZIMRONA_INSTALL_DATADIR})
 configure_file(${PROJECT_SOURCE_DIR}/tools/zimrona.in ${PROJECT_BINARY_DIR}/tools/zimrona @ONLY
   FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ
                    WORLD_EXECUTE)

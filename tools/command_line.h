@@ -43,6 +43,15 @@ inline CommandLineScan ScanCommandLine(std::span<const std::string> args,
   return scan;
 }
 
+// The exit code of a command once what it wrote on standard output has really gone out: a full
+// disk or a closed pipe turns a success into 2, with a word on standard error.
+inline int AfterOutputWritten(int code, std::string_view tool) {
+  std::cout.flush();
+  if (std::cout) return code;
+  std::cerr << tool << ": cannot write the output\n";
+  return 2;
+}
+
 // Answers what every tool answers the same way: --help (help on standard output), --version, and an
 // unknown option (named on one line of standard error, the usage after it). Returns the exit code
 // then; nothing when the command is to run.

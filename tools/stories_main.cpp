@@ -206,7 +206,6 @@ int main(int argc, char** argv) {
     return kExitUsage;
   }
   const std::vector<std::string> args(all.begin() + 1, all.end());
-  if (command == "build") return Build(args);
-  if (command == "check") return Check(args);
-  return Dump(args);
+  const int code = command == "build" ? Build(args) : command == "check" ? Check(args) : Dump(args);
+  return AfterOutputWritten(code, "zimrona-stories");
 }

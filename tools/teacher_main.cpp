@@ -224,8 +224,8 @@ int main(int argc, char** argv) {
     return kExitUsage;
   }
   const std::vector<std::string> args(all.begin() + 1, all.end());
-  if (command == "set") return Set(args);
-  if (command == "show") return Show(args);
+  if (command == "set") return AfterOutputWritten(Set(args), "zimrona-teacher");
+  if (command == "show") return AfterOutputWritten(Show(args), "zimrona-teacher");
   std::cerr << "zimrona-teacher: unknown command '" << command << "'\n";
   Usage();
   return kExitUsage;

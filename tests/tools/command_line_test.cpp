@@ -124,6 +124,12 @@ TEST_F(CommandLine, OptionsAfterTheSubcommand) {
   // The same build without the stray option writes the file, so the case above proves something.
   EXPECT_EQ(Start(ZIMRONA_STORIES_TOOL, "build source.txt -o out.dat").exit_code, 0);
   EXPECT_TRUE(fs::exists(folder_ / "out.dat"));
+  // Output that cannot be written is no success.
+  const std::string full = "cd '" + folder_.string() +
+                           "' && " ZIMRONA_STORIES_TOOL " check out.dat >/dev/full 2>/dev/null";
+  const int status = std::system(full.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 2);
   // check's own option is no unknown one.
   const Outcome with_words = Start(ZIMRONA_STORIES_TOOL, "check out.dat --words source.txt");
   EXPECT_EQ(with_words.exit_code, 0) << with_words.err;
