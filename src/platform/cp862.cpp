@@ -47,6 +47,14 @@ char32_t Cp862Glyph(std::uint8_t byte) {
   return kHighGlyphs[byte - 0x80U];
 }
 
+std::optional<std::uint8_t> TypedCharacterByte(char32_t code_point) {
+  if (code_point >= 0x20 && code_point < 0x7F) return static_cast<std::uint8_t>(code_point);
+  if (code_point < 0x80) return std::nullopt;
+  const std::optional<std::uint8_t> byte = Cp862FromUnicode(code_point);
+  if (byte && *byte >= 0x80) return byte;
+  return std::nullopt;
+}
+
 std::optional<std::uint8_t> Cp862FromUnicode(char32_t code_point) {
   if (code_point >= 0x20 && code_point < 0x7F) return static_cast<std::uint8_t>(code_point);
   if (code_point == U'\u2302') return 0x7F;

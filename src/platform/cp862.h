@@ -15,6 +15,11 @@ char32_t Cp862Glyph(std::uint8_t byte);
 // Printable ASCII maps to itself; the control-byte glyphs map back to their bytes.
 std::optional<std::uint8_t> Cp862FromUnicode(char32_t code_point);
 
+// Called by every host's key decoder for a typed character: printable ASCII as itself (the game
+// maps Latin letters to Hebrew ones) and the upper half of the code page (the Hebrew letters among
+// it); nullopt for the rest, so that a typed control-byte picture ("♥") can never pose as Ctrl-C.
+std::optional<std::uint8_t> TypedCharacterByte(char32_t code_point);
+
 // UTF-8 to code page 862; nullopt when the text is not valid UTF-8 or holds a character that the
 // code page lacks. Control characters (below 0x20) pass through as their own bytes.
 std::optional<std::string> Cp862FromUtf8(std::string_view utf8);

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "platform/utf8.h"
+
 namespace {
 std::vector<ExitStep>& Chain() {
   static std::vector<ExitStep> chain;
@@ -54,4 +56,12 @@ int RunWithExitChain(void (*body)()) {
     RunExitChain();
   }
   return code;
+}
+
+void PrintExitMessages(std::FILE* out) {
+  for (const std::string& message : ExitMessages()) {
+    std::fputs(PrintableUtf8(message).c_str(), out);
+    std::fputc('\n', out);
+  }
+  std::fflush(out);
 }

@@ -2,6 +2,7 @@
 // each. Halt ends the program from anywhere by unwinding to the runner, which runs the chain.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -30,3 +31,7 @@ int RunWithExitChain(void (*body)());
 void AddExitMessage(std::string message);
 const std::vector<std::string>& ExitMessages();
 void ClearExitMessages();
+// Called by the terminal's and the window's runners once the screen is given back: the messages,
+// a line each, with every control character shown as "?" (a message may name a folder, whose
+// bytes must not act on the terminal the game was started from).
+void PrintExitMessages(std::FILE* out);

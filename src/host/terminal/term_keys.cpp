@@ -185,9 +185,10 @@ void TermKeyDecoder::Feed(int code, std::deque<PcKey>& keys) {
         const bool with_alt = alt_character_;
         alt_character_ = false;
         if (result == Utf8Decoder::Result::kError) return;  // overlong or beyond Unicode
-        const auto byte = Cp862FromUnicode(utf8_.CodePoint());
-        // Only the upper half of the code page: a typed "♥" must not become Ctrl-C.
-        if (byte && *byte >= 0x80 && !with_alt) keys.push_back(PcKey{*byte, 0});
+        // A character of more than one byte is never printable ASCII, so only the code page's
+        // upper half can come of it.
+        const auto byte = TypedCharacterByte(utf8_.CodePoint());
+        if (byte && !with_alt) keys.push_back(PcKey{*byte, 0});
         return;
       }
       // A broken character is dropped; the byte that broke it starts afresh.

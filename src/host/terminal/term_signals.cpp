@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "host/posix/posix_signals.h"
+
 namespace {
 
 volatile sig_atomic_t end_signal = 0;
@@ -69,15 +71,6 @@ void OnCrash(int signal_number) {
   raise(signal_number);
 }
 
-void Install(int signal_number, void (*handler)(int), int flags) {
-  struct sigaction action;
-  std::memset(&action, 0, sizeof action);
-  action.sa_handler = handler;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = flags;
-  sigaction(signal_number, &action, nullptr);
-}
-
 }  // namespace
 
 void InstallTermSignals() {
@@ -89,13 +82,13 @@ void InstallTermSignals() {
       }
     }
   }
-  for (int s : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) Install(s, OnEndSignal, SA_RESTART);
-  Install(SIGTSTP, OnStop, SA_RESTART);
-  Install(SIGCONT, OnContinue, SA_RESTART);
-  Install(SIGWINCH, OnResize, SA_RESTART);
+  for (int s : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) InstallSignalHandler(s, OnEndSignal, SA_RESTART);
+  InstallSignalHandler(SIGTSTP, OnStop, SA_RESTART);
+  InstallSignalHandler(SIGCONT, OnContinue, SA_RESTART);
+  InstallSignalHandler(SIGWINCH, OnResize, SA_RESTART);
   // A terminal that is gone must end the game through a failed write, not kill it mid-step.
-  Install(SIGPIPE, SIG_IGN, 0);
-  for (int s : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE}) Install(s, OnCrash, SA_RESETHAND);
+  InstallSignalHandler(SIGPIPE, SIG_IGN, 0);
+  for (int s : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE}) InstallSignalHandler(s, OnCrash, SA_RESETHAND);
 }
 
 int TermSignalFd() {

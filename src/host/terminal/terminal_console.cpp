@@ -38,12 +38,6 @@ void FixLocale() {
   }
 }
 
-// Text from outside (a folder's name, TERM) with its control characters made harmless for the
-// terminal.
-std::string Printable(const std::string& text) {
-  return PrintableUtf8(text);
-}
-
 }  // namespace
 
 int RunOnTerminal(int (*program)()) {
@@ -61,7 +55,7 @@ int RunOnTerminal(int (*program)()) {
     std::fprintf(stderr,
                  "Zimrona cannot use this terminal: the terminal type \"%s\" %s "
                  "(try TERM=xterm-256color).\n",
-                 Printable(term != nullptr ? term : "").c_str(),
+                 PrintableUtf8(term != nullptr ? term : "").c_str(),
                  Terminal().NoCursorAddress() ? "cannot place the cursor" : "is unknown here");
     return 1;
   }
@@ -94,11 +88,6 @@ int RunOnTerminal(int (*program)()) {
     ::close(saved_stderr);
   }
   if (Terminal().EndCode() != 0) code = Terminal().EndCode();
-  for (std::string message : ExitMessages()) {
-    // A message may name a folder; its control bytes must not act on the terminal given back.
-    std::fputs(Printable(std::move(message)).c_str(), stdout);
-    std::fputc('\n', stdout);
-  }
-  std::fflush(stdout);
+  PrintExitMessages(stdout);
   return code;
 }

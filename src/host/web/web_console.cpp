@@ -118,16 +118,11 @@ EMSCRIPTEN_KEEPALIVE void zimrona_key(int ch, int scan) {
   PageConsole().QueueKey(PcKey{static_cast<std::uint8_t>(ch), static_cast<std::uint8_t>(scan)});
 }
 
-// A typed character: printable ASCII as itself (the game maps Latin letters to Hebrew ones), and
-// the upper half of code page 862 (the Hebrew letters among it). Returns 1 when the game takes it.
+// A typed character, as every host takes one. Returns 1 when the game takes it.
 EMSCRIPTEN_KEEPALIVE int zimrona_key_text(int code_point) {
-  if (code_point >= 0x20 && code_point < 0x7F) {
-    zimrona_key(code_point, 0);
-    return 1;
-  }
-  if (code_point < 0x80) return 0;
-  const auto byte = Cp862FromUnicode(static_cast<char32_t>(code_point));
-  if (!byte || *byte < 0x80) return 0;
+  if (code_point < 0) return 0;
+  const auto byte = TypedCharacterByte(static_cast<char32_t>(code_point));
+  if (!byte) return 0;
   zimrona_key(*byte, 0);
   return 1;
 }

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "host/audio/sdl_speaker.h"
+#include "host/posix/posix_signals.h"
 #include "host/window/screen_dump.h"
 #include "host/window/sdl_video.h"
 #include "host/window/window_keys.h"
@@ -25,7 +26,6 @@
 #include "platform/console_backend.h"
 #include "platform/crt.h"
 #include "platform/exit_chain.h"
-#include "platform/utf8.h"
 #include "platform/video_card.h"
 
 namespace {
@@ -57,14 +57,8 @@ void OnEndSignal(int signal_number) {
 }
 
 void InstallEndSignals() {
-  for (int signal_number : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
-    struct sigaction action;
-    std::memset(&action, 0, sizeof action);
-    action.sa_handler = OnEndSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(signal_number, &action, nullptr);
-  }
+  for (int signal_number : {SIGTERM, SIGINT, SIGHUP, SIGQUIT})
+    InstallSignalHandler(signal_number, OnEndSignal, SA_RESTART);
   // A closed pipe (standard output of a launcher that went away) must not kill the game mid-step.
   signal(SIGPIPE, SIG_IGN);
 }
@@ -554,11 +548,6 @@ int RunInWindow(int (*program)()) {
   CloseStep();  // at an ordinary end too (after a halt the chain ran it already: it does nothing)
   SetConsoleBackend(nullptr);
   if (console.EndCode() != 0) code = console.EndCode();
-  for (const std::string& message : ExitMessages()) {
-    // A message may name a folder: nothing of it may act on a terminal the game was started from.
-    std::fputs(PrintableUtf8(message).c_str(), stdout);
-    std::fputc('\n', stdout);
-  }
-  std::fflush(stdout);
+  PrintExitMessages(stdout);
   return code;
 }

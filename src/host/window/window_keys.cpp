@@ -76,13 +76,7 @@ void DecodeWindowText(std::string_view utf8, std::deque<PcKey>& keys) {
     // The byte that broke a character begins the next one; a byte that is no start is dropped.
     if (result == Utf8Decoder::Result::kError && began) result = decoder.Feed(byte);
     if (result != Utf8Decoder::Result::kDone) continue;
-    const char32_t code_point = decoder.CodePoint();
-    if (code_point >= 0x20 && code_point < 0x7F) {
-      keys.push_back(PcKey{static_cast<std::uint8_t>(code_point), 0});
-      continue;
-    }
-    // Only the upper half of the code page: a typed "♥" must not become Ctrl-C.
-    const auto cp862 = Cp862FromUnicode(code_point);
-    if (cp862 && *cp862 >= 0x80) keys.push_back(PcKey{*cp862, 0});
+    if (const auto typed = TypedCharacterByte(decoder.CodePoint()))
+      keys.push_back(PcKey{*typed, 0});
   }
 }
