@@ -40,3 +40,7 @@ std::string DescribeTeacherSettings(const TeacherSettingsBlock& block,
 // `why` tells what stops it otherwise.
 bool PupilCanStart(const TeacherSettingsBlock& block, const std::vector<StoryTopic>* stories,
                    std::string& why);
+// Every warning of the choices for these stories: why a pupil cannot start (as PupilCanStart says)
+// and each open topic whose passages are all disabled. In the language in force (words.h).
+std::vector<std::string> TeacherWarnings(const TeacherSettingsBlock& block,
+                                         const std::vector<StoryTopic>& stories);
