@@ -1,5 +1,7 @@
 #include "host/web/web_main.h"
 
+#include <emscripten.h>
+
 #include <string>
 
 #include "host/web/web_clock.h"
@@ -22,6 +24,12 @@ std::string ClosingMessages() {
 }
 
 }  // namespace
+
+// The topic and passage that the next start-ups choose, when allowed (0, 0: the first open ones):
+// the workshop's "play now" on the passage being written.
+extern "C" EMSCRIPTEN_KEEPALIVE void zimrona_first_choice(int topic, int passage) {
+  AskFirstChoice(topic, passage);
+}
 
 void RunOnWebPage() {
   WebConsole& console = PageConsole();

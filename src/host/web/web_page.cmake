@@ -1,16 +1,42 @@
 # The game as one web page, build-web/zimrona.html: the program, its script and the bundled stories
 # in a single file that works from a web server and from file:// alike (where browsers refuse to
-# fetch a separate .wasm or .data file).
+# fetch a separate .wasm or .data file). The teachers' workshop rides in it, started only when
+# opened.
 zimrona_room(zimrona_host_web host/web DEPS zimrona_shell zimrona_platform)
 
 set(web_folder ${PROJECT_SOURCE_DIR}/src/host/web)
 set(web_exports _main _zimrona_key _zimrona_key_text _zimrona_restart _zimrona_timer
-  _zimrona_fill_audio _zimrona_audio_quiet)
+  _zimrona_fill_audio _zimrona_audio_quiet _zimrona_first_choice)
 list(JOIN web_exports "," web_exports_list)
 
+# The workshop's program: the story tool's and the teacher tool's own C++ (not their command lines,
+# not Hunspell's side of the spelling: the page brings its own dictionary), with the game's rooms
+# that they check with, as a program of its own so that its checks never touch the game's stories.
+file(GLOB workshop_tool_srcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tools/*.cpp)
+list(FILTER workshop_tool_srcs EXCLUDE REGEX "(_main|spelling_hunspell)\\.cpp$")
+add_executable(zimrona_workshop_program ${workshop_tool_srcs}
+  ${web_folder}/workshop/workshop_module.cpp)
+target_include_directories(zimrona_workshop_program PRIVATE ${PROJECT_SOURCE_DIR}/tools)
+target_compile_options(zimrona_workshop_program PRIVATE ${ZIMRONA_WARNINGS})
+target_link_libraries(zimrona_workshop_program PRIVATE zimrona_puzzle zimrona_stories zimrona_ui
+  zimrona_teacher zimrona_state zimrona_platform)
+set(workshop_exports _workshop_start _workshop_check _workshop_take_built _workshop_without_marks
+  _workshop_open_stories _workshop_read_teacher _workshop_write_teacher _workshop_answer
+  _workshop_bytes _workshop_set_dictionary _malloc _free)
+list(JOIN workshop_exports "," workshop_exports_list)
+set_target_properties(zimrona_workshop_program PROPERTIES OUTPUT_NAME zimrona-workshop SUFFIX .js)
+target_link_options(zimrona_workshop_program PRIVATE
+  -sMODULARIZE=1 -sEXPORT_NAME=ZimronaWorkshopProgram -sSINGLE_FILE=1 -sENVIRONMENT=web
+  -sALLOW_MEMORY_GROWTH=1 -sFILESYSTEM=0
+  -sEXPORTED_FUNCTIONS=${workshop_exports_list}
+  -sEXPORTED_RUNTIME_METHODS=UTF8ToString,stringToUTF8,lengthBytesUTF8)
+
 add_executable(zimrona_page src/shell/main.cpp)
+add_dependencies(zimrona_page zimrona_workshop_program)
 set_target_properties(zimrona_page PROPERTIES OUTPUT_NAME zimrona SUFFIX .html
-  LINK_DEPENDS "${web_folder}/shell.html;${web_folder}/page.js;${PROJECT_SOURCE_DIR}/data/stories.dat")
+  LINK_DEPENDS "${web_folder}/shell.html;${web_folder}/page.js;${PROJECT_SOURCE_DIR}/data/stories.dat;\
+${web_folder}/workshop.js;${web_folder}/workshop.css;${PROJECT_SOURCE_DIR}/data/stories.txt;\
+${CMAKE_CURRENT_BINARY_DIR}/zimrona-workshop.js")
 target_compile_options(zimrona_page PRIVATE ${ZIMRONA_WARNINGS})
 target_link_libraries(zimrona_page PRIVATE zimrona_host_web zimrona_shell)
 target_link_options(zimrona_page PRIVATE
@@ -23,3 +49,24 @@ target_link_options(zimrona_page PRIVATE
   "SHELL:--embed-file ${PROJECT_SOURCE_DIR}/data/stories.dat@/bundled/stories.dat"
   "SHELL:--shell-file ${web_folder}/shell.html"
   "SHELL:--pre-js ${web_folder}/page.js")
+
+# The workshop put into the page once it is linked.
+set(workshop_parts
+  "zimrona-workshop-program=$<TARGET_FILE:zimrona_workshop_program>"
+  "zimrona-workshop-script=${web_folder}/workshop.js"
+  "zimrona-workshop-style=${web_folder}/workshop.css"
+  "zimrona-workshop-stories=${PROJECT_SOURCE_DIR}/data/stories.txt")
+list(JOIN workshop_parts "|" workshop_parts)
+add_custom_command(TARGET zimrona_page POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -DPAGE=$<TARGET_FILE:zimrona_page> "-DPARTS=${workshop_parts}"
+    -P ${web_folder}/workshop/embed_workshop.cmake
+  VERBATIM)
+
+# The Hebrew dictionary beside the page, for the workshop's spelling when the page is served.
+foreach(ending aff dic)
+  if(EXISTS /usr/share/hunspell/he_IL.${ending})
+    add_custom_command(TARGET zimrona_page POST_BUILD
+      COMMAND ${CMAKE_COMMAND} -E copy_if_different /usr/share/hunspell/he_IL.${ending}
+        ${CMAKE_CURRENT_BINARY_DIR}/he_IL.${ending})
+  endif()
+endforeach()

@@ -3,6 +3,8 @@
 // workshop.js. It is a program of its own beside the game, so its checks never touch the story
 // store of the game that is being played. Texts go in and out as UTF-8 and JSON, bytes through
 // one buffer; every word it gives is Hebrew.
+#include <emscripten.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -107,12 +109,39 @@ void JsonTopics(std::string& out, const std::vector<StoredLine>& lines,
 
 std::vector<StoryTopic> last_titles;  // of the last check without faults, for the form
 
+// The page's Hebrew dictionary, asked through workshop.js (program.knowsWord), once it has one.
+// clang-format off
+EM_JS(int, page_knows_word, (const char* word), {
+  return Module.knowsWord(UTF8ToString(word)) ? 1 : 0;
+});
+// clang-format on
+
+class PageDictionary : public HebrewDictionary {
+ public:
+  bool Knows(const std::string& word) const override { return page_knows_word(word.c_str()) != 0; }
+};
+
+bool page_dictionary = false;
+
+SpellingReport PageSpelling(const std::vector<StoredLine>& lines,
+                            const std::vector<std::string>& allowed) {
+  if (page_dictionary) return CheckSpellingWith(lines, allowed, PageDictionary{});
+  SpellingReport report;
+  report.notice = "אין כאן מילון עברי, ולכן האיות לא נבדק; כל השאר נבדק";
+  return report;
+}
+
 }  // namespace
 
 extern "C" {
 
 void workshop_start() {
   SetToolLanguage(ToolLanguage::kHebrew);
+}
+
+// Whether the page has a dictionary that program.knowsWord answers from.
+void workshop_set_dictionary(int ready) {
+  page_dictionary = ready != 0;
 }
 
 // Builds and checks a source as "zimrona-stories build" does, every finding with its source line:
@@ -131,7 +160,7 @@ const char* workshop_check(const char* source) {
   const std::vector<StoredLine> lines = SplitStoryLines(built.bytes);
   CheckReport report = CheckStoryLines(lines);
   std::vector<Finding> warnings = LetterFormWarnings(lines);
-  SpellingReport spelling = CheckSpelling(lines, built.words);
+  SpellingReport spelling = PageSpelling(lines, built.words);
   warnings = WithWarnings(std::move(warnings), spelling);
   for (auto* findings : {&report.faults, &warnings})
     for (auto& f : *findings)
