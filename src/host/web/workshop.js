@@ -451,6 +451,7 @@ window.zimronaWorkshopStart = function (page) {
     base: null,          // the teacher file opened, whose other bytes are kept
     disabled: emptyChoices(),
     opened: false,
+    checks: 0,           // how many checks have run, for the tests
   };
 
   function say(text, kind = 'info') {
@@ -560,6 +561,7 @@ window.zimronaWorkshopStart = function (page) {
     const source = editor.value;
     const report = checkSource(source);
     session.report = report;
+    ++session.checks;
     const pasted = withText(source, (p) => program.UTF8ToString(
         program._workshop_without_marks(p))) !== source;
     renderLines(source, report);
@@ -1021,6 +1023,9 @@ window.zimronaWorkshopStart = function (page) {
     },
     get saved() {
       return session.saved;
+    },
+    get checks() {
+      return session.checks;
     },
     makeLink,
   };
