@@ -236,7 +236,18 @@ std::string DescribeTeacherSettings(const TeacherSettingsBlock& block,
 std::vector<std::string> TeacherWarnings(const TeacherSettingsBlock& block,
                                          const std::vector<StoryTopic>& stories) {
   std::vector<std::string> warnings;
-  if (std::string why; !PupilCanStart(block, &stories, why)) warnings.push_back(why);
+  // Each kind of choice on its own, so that every one left with nothing is named.
+  TeacherSettingsBlock topics_only = block;
+  topics_only.completions = NumberSet{};
+  topics_only.guesses = NumberSet{};
+  TeacherSettingsBlock completions_only{};
+  completions_only.completions = block.completions;
+  TeacherSettingsBlock guesses_only{};
+  guesses_only.guesses = block.guesses;
+  std::string why;
+  if (!PupilCanStart(topics_only, &stories, why)) warnings.push_back(why);
+  if (!PupilCanStart(completions_only, nullptr, why)) warnings.push_back(why);
+  if (!PupilCanStart(guesses_only, nullptr, why)) warnings.push_back(why);
   // An open topic whose passages are all closed is one a pupil may pick and then cannot play.
   for (int t = 1; t <= TopicsToTry(&stories); ++t) {
     if (block.topics_and_passages[0].Contains(t)) continue;
