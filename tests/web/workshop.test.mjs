@@ -360,7 +360,7 @@ describe('bad input', () => {
       assert.ok((await screen(page)).text.includes(firstBundledTopic()), name);
       const notice = await page.textContent('#teacher-notice');
       assert.match(notice, expected, `${name}: ${notice}`);
-      assert.match(notice, /הסיפורים הרגילים/, name);
+      assert.match(notice, /בסיפורים הרגילים/, name);
       assert.equal(await page.evaluate(() => localStorage.getItem('zimrona.workshop.draft')),
                    draft, name);
     }
@@ -414,7 +414,7 @@ describe('the draft', () => {
     await page.click('#workshop-open-playing');
     await page.click('#workshop-question button:has-text("להחליף")');
     const opened = await page.inputValue('#workshop-editor');
-    assert.ok(opened.includes('@topic ' + firstBundledTopic()), opened.slice(0, 200));
+    assert.ok(opened.includes('@topic ' + visual(firstBundledTopic())), opened.slice(0, 200));
     await page.context().close();
   });
 });

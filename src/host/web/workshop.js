@@ -472,9 +472,10 @@ window.zimronaWorkshopStart = function (page) {
   }
 
   // Replaces the source when nothing unsaved would be lost, or when the teacher says so.
-  function replaceSource(source, teacher, what) {
+  function replaceSource(source, teacher, what, name) {
     const go = () => {
       setSource(source);
+      if (name !== undefined) nameField.value = name;
       setTeacher(teacher);
       session.saved = true;
       check();
@@ -538,7 +539,7 @@ window.zimronaWorkshopStart = function (page) {
     }
     const what = kFromWords[got.playing.from] || 'הסיפורים שהמשחק משחק';
     if (!asked && editor.value === got.source) return;
-    replaceSource(got.source, got.teacher, what);
+    replaceSource(got.source, got.teacher, what, got.playing.name);
   }
 
   // --- Checking as it is typed. ---
@@ -942,8 +943,8 @@ window.zimronaWorkshopStart = function (page) {
         say(read.message, 'fault');
         return;
       }
-      nameField.value = read.files.name;
-      replaceSource(read.files.source, read.files.teacher, `הסיפורים של דף הכיתה ${name}`);
+      replaceSource(read.files.source, read.files.teacher, `הסיפורים של דף הכיתה ${name}`,
+                    read.files.name);
       return;
     }
     let text;
@@ -1000,7 +1001,9 @@ window.zimronaWorkshopStart = function (page) {
     }
   }
 
+  // The workshop's keys are its own: none goes on to the game, not even the Esc that closes it.
   root.addEventListener('keydown', (event) => {
+    event.stopPropagation();
     if (event.key === 'Escape' && question.hidden) {
       event.preventDefault();
       close();
