@@ -460,9 +460,12 @@ var page = (function () {
       button.id = 'teachers';
       button.lang = 'he';
       button.textContent = 'למורים';
-      button.style.cssText = 'font:inherit;margin:2px 6px;cursor:pointer;';
+      // In a corner over the page, so that the screen's place and size stay as they were.
+      button.style.cssText = 'position:fixed;top:6px;left:6px;z-index:5;font:inherit;' +
+          'cursor:pointer;background:#222;color:#eee;border:1px solid #666;border-radius:6px;' +
+          'padding:3px 10px;';
       button.addEventListener('click', openWorkshop);
-      ($('below') || document.body).prepend(button);
+      document.body.appendChild(button);
       const data = $('zimrona-class');
       const link = location.hash.startsWith('#s=') ? location.hash : null;
       if (data !== null || link !== null) {

@@ -1031,6 +1031,12 @@ window.zimronaWorkshopStart = function (page) {
       return session.checks;
     },
     makeLink,
+    // For the benchmarks: one check of a source, and the class page of one.
+    checkSource,
+    classPage(name, source) {
+      const built = buildSource(source);
+      return built.stories ? makeClassPage(name, source, built.stories, null) : null;
+    },
   };
   window.zimronaWorkshop = hook;
   return programReady.then(() => hook);

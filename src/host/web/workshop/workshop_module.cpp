@@ -146,26 +146,26 @@ void workshop_set_dictionary(int ready) {
 
 // Builds and checks a source as "zimrona-stories build" does, every finding with its source line:
 // {"errors":[...], "faults":[...], "warnings":[...], "lengths":[[line,length],...],
-//  "topics":[...], "summary":"...", "built":true|false}. The stories.dat made is kept when there
+//  "topics":[...], "built":true|false}. The stories.dat made is kept when there
 // is no fault.
 const char* workshop_check(const char* source) {
   const BuildResult built = BuildStoryFile(source);
   last_built.clear();
+  // The lines that could be built have their lengths and headers even while others cannot be.
+  const std::vector<StoredLine> lines = SplitStoryLines(built.bytes);
+  CheckReport report;
+  std::vector<Finding> warnings;
+  SpellingReport spelling = PageSpelling(lines, built.words);
+  if (built.errors.empty()) {
+    report = CheckStoryLines(lines);
+    warnings = WithWarnings(LetterFormWarnings(lines), spelling);
+    for (auto* findings : {&report.faults, &warnings})
+      for (auto& f : *findings)
+        if (f.line >= 1 && static_cast<std::size_t>(f.line) <= built.source_lines.size())
+          f.line = built.source_lines[static_cast<std::size_t>(f.line) - 1];
+  }
   answer = "{\"errors\":";
   JsonFindings(answer, built.errors);
-  if (!built.errors.empty()) {
-    answer += ",\"faults\":[],\"warnings\":[],\"lengths\":[],\"topics\":[],\"built\":false}";
-    return answer.c_str();
-  }
-  const std::vector<StoredLine> lines = SplitStoryLines(built.bytes);
-  CheckReport report = CheckStoryLines(lines);
-  std::vector<Finding> warnings = LetterFormWarnings(lines);
-  SpellingReport spelling = PageSpelling(lines, built.words);
-  warnings = WithWarnings(std::move(warnings), spelling);
-  for (auto* findings : {&report.faults, &warnings})
-    for (auto& f : *findings)
-      if (f.line >= 1 && static_cast<std::size_t>(f.line) <= built.source_lines.size())
-        f.line = built.source_lines[static_cast<std::size_t>(f.line) - 1];
   answer += ",\"faults\":";
   JsonFindings(answer, report.faults);
   answer += ",\"warnings\":";
@@ -180,13 +180,12 @@ const char* workshop_check(const char* source) {
   }
   answer += "],\"topics\":";
   JsonTopics(answer, lines, built.source_lines);
-  answer += ",\"summary\":";
-  Json(answer, CheckSummary(report));
+  const bool fine = built.errors.empty() && report.faults.empty();
   answer += ",\"built\":";
-  answer += report.faults.empty() ? "true" : "false";
+  answer += fine ? "true" : "false";
   answer += "}";
   last_titles = StoryTitles(lines);
-  if (report.faults.empty()) last_built = built.bytes;
+  if (fine) last_built = built.bytes;
   return answer.c_str();
 }
 
