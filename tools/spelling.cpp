@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <set>
 
+#include "words.h"
+
 namespace {
 
 constexpr char32_t kAlef = 0x05D0;
@@ -98,7 +100,10 @@ SpellingReport CheckSpellingWith(const std::vector<StoredLine>& lines,
   for (const auto& text : ShownTexts(lines))
     for (const auto& word : WordsOf(CodePoints(text.message)))
       if (!Allowed(word, teacher_words) && !dictionary.Knows(Utf8(word)))
-        report.warnings.push_back({text.line, "warning: unknown word \"" + Utf8(word) + "\""});
+        report.warnings.push_back({text.line, Say("warning: unknown word \"%1\"",
+                                                  "אזהרה: המילה \"%1\" אינה במילון (אם היא נכונה, "
+                                                  "כתבו אותה בשורת @words)",
+                                                  {Utf8(word)})});
   return report;
 }
 

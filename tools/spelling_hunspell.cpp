@@ -1,62 +1,56 @@
+#include "spelling_hunspell.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <hunspell.hxx>
 #include <memory>
 
-#include "spelling.h"
+#include "words.h"
 
 namespace {
 
 constexpr std::string_view kUsualDictionary = "/usr/share/hunspell/he_IL";
 
-// The dictionary opened, or why it cannot be used.
-class HunspellDictionary : public HebrewDictionary {
- public:
-  explicit HunspellDictionary(std::string path) : path_(std::move(path)) {
-    for (const char* ending : {".aff", ".dic"}) {
-      std::error_code error;
-      if (!std::filesystem::is_regular_file(path_ + ending, error)) {
-        problem_ = "no Hebrew dictionary at " + path_ + " (.aff and .dic)";
-        return;
-      }
-    }
-    hunspell_ = std::make_unique<Hunspell>((path_ + ".aff").c_str(), (path_ + ".dic").c_str());
-    // Hebrew dictionaries come as UTF-8 or as ISO-8859-8, as their SET line says.
-    const std::string& set = hunspell_->get_dict_encoding();
-    if (set == "UTF-8") {
-      latin8_ = false;
-    } else if (set == "ISO8859-8" || set == "ISO-8859-8") {
-      latin8_ = true;
-    } else {
-      problem_ = "the dictionary " + path_ + " is in " + set + ", which this check cannot read";
-    }
-  }
-
-  const std::string& problem() const { return problem_; }
-
-  bool Knows(const std::string& word) const override {
-    if (!latin8_) return hunspell_->spell(word);
-    // ISO-8859-8 has the letters at 0xE0 to 0xFA; the words hold only letters and ASCII marks.
-    std::string bytes;
-    for (std::size_t i = 0; i < word.size(); ++i) {
-      const auto b = static_cast<unsigned char>(word[i]);
-      if (b == 0xD7 && i + 1 < word.size()) {
-        bytes.push_back(static_cast<char>(0xE0 + (static_cast<unsigned char>(word[++i]) - 0x90)));
-      } else {
-        bytes.push_back(word[i]);
-      }
-    }
-    return hunspell_->spell(bytes);
-  }
-
- private:
-  std::string path_;
-  std::string problem_;
-  std::unique_ptr<Hunspell> hunspell_;
-  bool latin8_ = false;
-};
-
 }  // namespace
+
+HunspellDictionary::HunspellDictionary(std::string path) : path_(std::move(path)) {
+  for (const char* ending : {".aff", ".dic"}) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path_ + ending, error)) {
+      problem_ = Say("no Hebrew dictionary at %1 (.aff and .dic)",
+                     "אין מילון עברי ב-%1 (קובצי aff ו-dic)", {path_});
+      return;
+    }
+  }
+  hunspell_ = std::make_unique<Hunspell>((path_ + ".aff").c_str(), (path_ + ".dic").c_str());
+  // Hebrew dictionaries come as UTF-8 or as ISO-8859-8, as their SET line says.
+  const std::string& set = hunspell_->get_dict_encoding();
+  if (set == "UTF-8") {
+    latin8_ = false;
+  } else if (set == "ISO8859-8" || set == "ISO-8859-8") {
+    latin8_ = true;
+  } else {
+    problem_ = Say("the dictionary %1 is in %2, which this check cannot read",
+                   "המילון %1 כתוב ב-%2, שהבדיקה אינה יודעת לקרוא", {path_, set});
+  }
+}
+
+HunspellDictionary::~HunspellDictionary() = default;
+
+bool HunspellDictionary::Knows(const std::string& word) const {
+  if (!latin8_) return hunspell_->spell(word);
+  // ISO-8859-8 has the letters at 0xE0 to 0xFA; the words hold only letters and ASCII marks.
+  std::string bytes;
+  for (std::size_t i = 0; i < word.size(); ++i) {
+    const auto b = static_cast<unsigned char>(word[i]);
+    if (b == 0xD7 && i + 1 < word.size()) {
+      bytes.push_back(static_cast<char>(0xE0 + (static_cast<unsigned char>(word[++i]) - 0x90)));
+    } else {
+      bytes.push_back(word[i]);
+    }
+  }
+  return hunspell_->spell(bytes);
+}
 
 std::string HebrewDictionaryPath() {
   const char* named = std::getenv("ZIMRONA_HUNSPELL_DICT");
@@ -74,7 +68,8 @@ SpellingReport CheckSpelling(const std::vector<StoredLine>& lines,
   const HunspellDictionary dictionary(HebrewDictionaryPath());
   if (!dictionary.problem().empty()) {
     SpellingReport report;
-    report.notice = dictionary.problem() + ": the spelling is not checked";
+    report.notice =
+        dictionary.problem() + Say(": the spelling is not checked", ", ולכן האיות לא נבדק");
     return report;
   }
   return CheckSpellingWith(lines, allowed, dictionary);

@@ -177,6 +177,56 @@ describe('writing in the workshop', () => {
   });
 });
 
+describe('spelling', () => {
+  const dictionary = {
+    'he_IL.aff': fs.readFileSync('/usr/share/hunspell/he_IL.aff'),
+    'he_IL.dic': fs.readFileSync('/usr/share/hunspell/he_IL.dic'),
+  };
+  const unknown = (report) => report.warnings.filter((w) => w.message.includes('אינה במילון'));
+
+  test('with the dictionary beside the page an unknown word is named with its line, and an ' +
+       '@words line allows it, with the letters joined to its front', async () => {
+    const withDictionary = await serve(dictionary);
+    const page = await open(withDictionary.url);
+    await settled(page);
+    await openWorkshop(page);
+    await page.waitForFunction(() => window.zimronaWorkshop.dictionary === 'ready', null,
+                               { timeout: 60000 });
+    let report = await typeSource(page, kSource.replace('וחכם.', 'וחכם, ושמו זברוני.'));
+    assert.deepEqual(unknown(report).map((w) => [w.line, w.message.includes('"זברוני"')]),
+                     [[6, true]]);
+    report = await typeSource(page, '@words זברוני\n' +
+                              kSource.replace('וחכם.', 'וחכם, ושמו זברוני, ולזברוני כנפיים.'));
+    assert.deepEqual(unknown(report), []);
+    assert.match(await page.textContent('#workshop-dictionary'), /hunspell-he/);
+    await page.context().close();
+    await withDictionary.close();
+  });
+
+  test('without one it says so once and checks the rest; a dictionary picked once is kept',
+       async () => {
+    const page = await open(server.url);
+    await settled(page);
+    await openWorkshop(page);
+    await page.waitForFunction(() => window.zimronaWorkshop.dictionary === 'missing');
+    const report = await typeSource(page, kSource.replace('הגג.', 'הגג הגבוה מאוד של הבית הישן מכל.'));
+    assert.equal(report.faults.length, 1, 'the other checks run');
+    assert.match(await page.textContent('#workshop-dictionary'), /אין כאן מילון עברי/);
+    assert.equal((await findings(page)).filter((f) => f.text.includes('מילון')).length, 0,
+                 'said once, not among the findings');
+    await page.setInputFiles('#workshop-dictionary-file', Object.entries(dictionary).map(
+      ([name, buffer]) => ({ name, mimeType: 'application/octet-stream', buffer })));
+    await page.waitForFunction(() => window.zimronaWorkshop.dictionary === 'ready', null,
+                               { timeout: 60000 });
+    await page.reload();
+    await settled(page);
+    await openWorkshop(page);
+    await page.waitForFunction(() => window.zimronaWorkshop.dictionary === 'ready', null,
+                               { timeout: 60000 });
+    await page.context().close();
+  });
+});
+
 describe('trying the stories', () => {
   test('play now plays the new stories at the passage being written, with the form\'s choices; ' +
        'a disabled completion type shows grey', async () => {

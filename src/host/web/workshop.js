@@ -26,8 +26,16 @@ window.zimronaWorkshopStart = function (page) {
 
   // --- The workshop's program: the tools' C++. ---
 
+  // Its wasm stands in the page gzipped, in base64.
+  async function programBinary() {
+    const packed = fromBase64(document.getElementById('zimrona-workshop-wasm').textContent.trim());
+    const stream = new Blob([packed]).stream().pipeThrough(new DecompressionStream('gzip'));
+    return new Uint8Array(await new Response(stream).arrayBuffer());
+  }
+
   let program = null;
-  const programReady = window.ZimronaWorkshopProgram().then((instance) => {
+  const programReady = programBinary().then((wasmBinary) =>
+    window.ZimronaWorkshopProgram({ wasmBinary })).then((instance) => {
     program = instance;
     program._workshop_start();
     return instance;
@@ -88,6 +96,115 @@ window.zimronaWorkshopStart = function (page) {
     const result = JSON.parse(program.UTF8ToString(program._workshop_answer()));
     return { bytes: size > 0 ? madeBytes(size) : null, warnings: result.warnings || [],
              error: result.error || '' };
+  }
+
+  // --- The Hebrew dictionary (Debian's hunspell-he): he_IL.aff and he_IL.dic beside the page when
+  // it is served, or picked once by the teacher and then kept in the browser (IndexedDB). ---
+
+  const dictionary = { state: 'none', problem: '' };  // none, loading, ready, missing
+
+  function openStore() {
+    return new Promise((resolve, reject) => {
+      const request = indexedDB.open('zimrona-workshop', 1);
+      request.onupgradeneeded = () => request.result.createObjectStore('dictionary');
+      request.onsuccess = () => resolve(request.result);
+      request.onerror = () => reject(request.error);
+    });
+  }
+
+  async function storedDictionary() {
+    try {
+      const db = await openStore();
+      return await new Promise((resolve) => {
+        const request = db.transaction('dictionary').objectStore('dictionary').get('he_IL');
+        request.onsuccess = () => resolve(request.result || null);
+        request.onerror = () => resolve(null);
+      });
+    } catch (error) {
+      return null;  // no IndexedDB here (a private window, a file:// page in some browsers)
+    }
+  }
+
+  async function keepDictionary(files) {
+    try {
+      const db = await openStore();
+      await new Promise((resolve, reject) => {
+        const t = db.transaction('dictionary', 'readwrite');
+        t.objectStore('dictionary').put(files, 'he_IL');
+        t.oncomplete = resolve;
+        t.onerror = () => reject(t.error);
+      });
+      return true;
+    } catch (error) {
+      return false;
+    }
+  }
+
+  async function servedDictionary() {
+    if (!location.protocol.startsWith('http')) return null;
+    try {
+      const [aff, dic] = await Promise.all(['he_IL.aff', 'he_IL.dic'].map(async (name) => {
+        const response = await fetch(name);
+        return response.ok ? new Uint8Array(await response.arrayBuffer()) : null;
+      }));
+      return aff && dic ? { aff, dic } : null;
+    } catch (error) {
+      return null;
+    }
+  }
+
+  // Gives the files to the tools' own spelling (Hunspell in the workshop's program).
+  function useDictionary(files) {
+    try {
+      program.FS.mkdir('/dictionary');
+    } catch (error) {
+      // There already.
+    }
+    program.FS.writeFile('/dictionary/he_IL.aff', files.aff);
+    program.FS.writeFile('/dictionary/he_IL.dic', files.dic);
+    const problem = program.UTF8ToString(program._workshop_load_dictionary());
+    // Hunspell has read them: the copies go.
+    program.FS.unlink('/dictionary/he_IL.aff');
+    program.FS.unlink('/dictionary/he_IL.dic');
+    return problem;
+  }
+
+  async function loadDictionary() {
+    dictionary.state = 'loading';
+    showDictionary();
+    const files = (await servedDictionary()) || (await storedDictionary());
+    if (files === null) {
+      dictionary.state = 'missing';
+    } else {
+      dictionary.problem = useDictionary(files);
+      dictionary.state = dictionary.problem === '' ? 'ready' : 'missing';
+    }
+    showDictionary();
+    if (session.report) check();
+  }
+
+  async function pickDictionary(list) {
+    const files = {};
+    for (const file of list) {
+      const lower = file.name.toLowerCase();
+      if (lower.endsWith('.aff')) files.aff = new Uint8Array(await file.arrayBuffer());
+      if (lower.endsWith('.dic')) files.dic = new Uint8Array(await file.arrayBuffer());
+    }
+    if (!files.aff || !files.dic) {
+      say('צריך לבחור את שני קובצי המילון יחד: he_IL.aff ו-he_IL.dic.', 'fault');
+      return;
+    }
+    dictionary.problem = useDictionary(files);
+    if (dictionary.problem !== '') {
+      say('המילון לא נפתח: ' + dictionary.problem, 'fault');
+      return;
+    }
+    const kept = await keepDictionary(files);
+    dictionary.state = 'ready';
+    say(kept ? 'המילון נפתח, והדפדפן שומר אותו לפעם הבאה.'
+             : 'המילון נפתח, אבל הדפדפן אינו יכול לשמור אותו לפעם הבאה.');
+    showDictionary();
+    check();
   }
 
   // --- Bytes, base64 and base64url. ---
@@ -280,7 +397,7 @@ window.zimronaWorkshopStart = function (page) {
     // The workshop's parts stand after the game's script, where the page was not yet read.
     if (!html.includes('id="zimrona-workshop-program"')) {
       let parts = '';
-      for (const id of ['program', 'script', 'style', 'stories']) {
+      for (const id of ['program', 'wasm', 'script', 'style', 'stories']) {
         const element = document.getElementById('zimrona-workshop-' + id);
         parts += `<script type="text/plain" id="zimrona-workshop-${id}">` +
             element.textContent + '<\/script>\n';
@@ -371,7 +488,28 @@ window.zimronaWorkshopStart = function (page) {
   editor.setAttribute('aria-label', 'מקור הסיפורים');
   const findingsList = el('ol', { id: 'workshop-findings', className: 'findings' });
   const summary = el('div', { id: 'workshop-summary', className: 'summary' });
-  const spellingLine = el('div', { id: 'workshop-spelling', className: 'hint' });
+  const dictionaryPicker = el('input', { type: 'file', accept: '.aff,.dic', multiple: true,
+                                         hidden: true, id: 'workshop-dictionary-file' });
+  dictionaryPicker.addEventListener('change', () => {
+    pickDictionary([...dictionaryPicker.files]);
+    dictionaryPicker.value = '';
+  });
+  const dictionaryButton = button('בחירת המילון (he_IL.aff ו-he_IL.dic)…',
+                                  () => dictionaryPicker.click(),
+                                  { id: 'workshop-pick-dictionary', hidden: true });
+  const dictionaryLine = el('div', { id: 'workshop-dictionary', className: 'hint' });
+
+  // Said once, in its own line: whether the spelling is checked, and how to have it checked.
+  function showDictionary() {
+    const words = {
+      none: '', loading: 'טוען את המילון העברי…', ready: 'האיות נבדק במילון העברי (hunspell-he).',
+      missing: 'אין כאן מילון עברי, ולכן האיות לא נבדק; כל השאר נבדק.' +
+               (dictionary.problem ? ' (' + dictionary.problem + ')' : '') +
+               ' אפשר לבחור את קובצי המילון פעם אחת, והדפדפן ישמור אותם.',
+    };
+    dictionaryLine.textContent = words[dictionary.state];
+    dictionaryButton.hidden = dictionary.state !== 'missing';
+  }
   const filePicker = el('input', { type: 'file', accept: '.txt,.dat,.def,.html,.htm',
                                    hidden: true });
   writing.append(
@@ -387,7 +525,9 @@ window.zimronaWorkshopStart = function (page) {
           'היותר). שורה שמתחילה ב-# היא הערה; @words מילים נכונות שהבודק אינו מכיר.' }),
       el('div', { className: 'editor' }, [gutter, el('div', { className: 'paper' },
                                                       [marks, editor])]),
-      summary, spellingLine, findingsList);
+      summary, el('div', { className: 'toolbar' }, [dictionaryLine, dictionaryButton,
+                                                    dictionaryPicker]),
+      findingsList);
 
   // The pupils' choices.
   const choosing = addTab('choices', 'הבחירות של התלמידים');
@@ -632,8 +772,6 @@ window.zimronaWorkshopStart = function (page) {
     else text += faults > 0 ? ': צריך לתקן לפני שמשחקים או שומרים.' : '.';
     summary.textContent = text;
     summary.className = 'summary ' + (faults > 0 ? 'fault' : 'fine');
-    // Said once, not as a finding of every check.
-    spellingLine.textContent = report.spelling ? report.spelling + '.' : '';
   }
 
   function selectLine(number) {
@@ -964,6 +1102,7 @@ window.zimronaWorkshopStart = function (page) {
   // --- Opening and closing. ---
 
   function open() {
+    if (dictionary.state === 'none') loadDictionary();
     root.hidden = false;
     document.documentElement.classList.add('workshop-open');
     if (!session.opened) {
@@ -1029,6 +1168,9 @@ window.zimronaWorkshopStart = function (page) {
     },
     get checks() {
       return session.checks;
+    },
+    get dictionary() {
+      return dictionary.state;
     },
     makeLink,
     // For the benchmarks: one check of a source, and the class page of one.

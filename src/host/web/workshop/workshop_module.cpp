@@ -3,16 +3,18 @@
 // workshop.js. It is a program of its own beside the game, so its checks never touch the story
 // store of the game that is being played. Texts go in and out as UTF-8 and JSON, bytes through
 // one buffer; every word it gives is Hebrew.
-#include <emscripten.h>
-
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "hebrew_text.h"
 #include "spelling.h"
+#if ZIMRONA_PAGE_HUNSPELL
+#include "spelling_hunspell.h"
+#endif
 #include "stories/passage.h"
 #include "stories/story_index.h"
 #include "story_file.h"
@@ -109,23 +111,18 @@ void JsonTopics(std::string& out, const std::vector<StoredLine>& lines,
 
 std::vector<StoryTopic> last_titles;  // of the last check without faults, for the form
 
-// The page's Hebrew dictionary, asked through workshop.js (program.knowsWord), once it has one.
-// clang-format off
-EM_JS(int, page_knows_word, (const char* word), {
-  return Module.knowsWord(UTF8ToString(word)) ? 1 : 0;
-});
-// clang-format on
-
-class PageDictionary : public HebrewDictionary {
- public:
-  bool Knows(const std::string& word) const override { return page_knows_word(word.c_str()) != 0; }
-};
-
-bool page_dictionary = false;
+#if ZIMRONA_PAGE_HUNSPELL
+// The page's Hebrew dictionary, opened once from the files workshop.js put in the program's
+// folder /dictionary (served beside the page, or picked and kept in the browser).
+std::unique_ptr<HunspellDictionary> page_dictionary;
+#endif
 
 SpellingReport PageSpelling(const std::vector<StoredLine>& lines,
                             const std::vector<std::string>& allowed) {
-  if (page_dictionary) return CheckSpellingWith(lines, allowed, PageDictionary{});
+#if ZIMRONA_PAGE_HUNSPELL
+  if (page_dictionary && page_dictionary->problem().empty())
+    return CheckSpellingWith(lines, allowed, *page_dictionary);
+#endif
   SpellingReport report;
   report.notice = "אין כאן מילון עברי, ולכן האיות לא נבדק; כל השאר נבדק";
   return report;
@@ -139,9 +136,16 @@ void workshop_start() {
   SetToolLanguage(ToolLanguage::kHebrew);
 }
 
-// Whether the page has a dictionary that program.knowsWord answers from.
-void workshop_set_dictionary(int ready) {
-  page_dictionary = ready != 0;
+// Opens the dictionary in /dictionary/he_IL (.aff, .dic); why it cannot be used, or "" when it
+// can. Without Hunspell in this build, says so.
+const char* workshop_load_dictionary() {
+#if ZIMRONA_PAGE_HUNSPELL
+  page_dictionary = std::make_unique<HunspellDictionary>("/dictionary/he_IL");
+  answer = page_dictionary->problem();
+#else
+  answer = "בדף הזה אין בודק איות";
+#endif
+  return answer.c_str();
 }
 
 // Builds and checks a source as "zimrona-stories build" does, every finding with its source line:
