@@ -9,7 +9,9 @@ import zlib from 'node:zlib';
 import { after, before, describe, test } from 'node:test';
 import { pathToFileURL } from 'node:url';
 
-import { bundledStories, launch, screen, serve, settled, waitForScreen } from './support.mjs';
+import {
+  bundledStories, launch, screen, serve, settled, storyFile, waitForScreen,
+} from './support.mjs';
 
 // Two passages of a new topic; every completion type finds something to hide in each.
 const kSource = [
@@ -331,6 +333,18 @@ describe('sharing', () => {
     assert.equal(await classPage.inputValue('#workshop-class-name'), 'כיתה ג2');
     assert.deepEqual(errors, []);
     await fresh.close();
+
+    // Served with a stories.dat of the server's own, the server's stories win, as over the
+    // bundled ones.
+    const served = await serve({ 'class.html': fs.readFileSync(saved),
+                                 'stories.dat': storyFile([{ title: 'חיות', passages: [
+                                   { title: 'כלב', lines: ['הכלב נובח בחצר.'] }] }]) });
+    const onServer = await open(served.url.replace('zimrona.html', 'class.html'));
+    await settled(onServer);
+    s = await screen(onServer);
+    assert.ok(s.text.includes(visual('חיות')) && !s.text.includes(kTopicOnScreen), s.text);
+    await onServer.context().close();
+    await served.close();
 
     // Edited by hand: named, and the bundled stories play.
     const html = fs.readFileSync(saved, 'utf8');
