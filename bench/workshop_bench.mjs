@@ -40,7 +40,13 @@ const words = source.split('\n').filter((l) => l.startsWith('@words')).join('\n'
 const topics = source.split(/\n(?=@topic )/);
 const oneTopic = words + '\n' + topics[1] + '\n';
 
-const server = await serve({});
+// The dictionary beside the page, as `make web` puts it there.
+const dictionary = {};
+for (const name of ['he_IL.aff', 'he_IL.dic']) {
+  const beside = path.join(path.dirname(pagePath), name);
+  dictionary[name] = fs.readFileSync(fs.existsSync(beside) ? beside : `/usr/share/hunspell/${name}`);
+}
+const server = await serve(dictionary);
 const browser = await launch();
 try {
   const page = await (await browser.newContext()).newPage();
@@ -65,6 +71,10 @@ try {
   await page.click('#teachers');
   await page.waitForFunction(() => window.zimronaWorkshop && window.zimronaWorkshop.report);
   row('opening the workshop the first time (ms)', Date.now() - began);
+  await page.waitForFunction(() => window.zimronaWorkshop.dictionary !== 'loading', null,
+                             { timeout: 120000 });
+  const ready = await page.evaluate(() => window.zimronaWorkshop.dictionary === 'ready');
+  row('  and loading the dictionary, once (ms)', Date.now() - began, 'recorded', ready);
 
   const lines = source.split('\n').filter((l) => l.trim() !== '' && !l.startsWith('#') &&
                                                  !l.startsWith('@')).length;
@@ -78,7 +88,7 @@ try {
     return result;
   }, source);
   row(`check of the bundled source, ${lines} text lines, median of 20 (ms)`,
-      median(times).toFixed(2), `at most ${kLimitCheckMs} (no dictionary in the page)`,
+      median(times).toFixed(2), `at most ${kLimitCheckMs}, dictionary loaded`,
       median(times) <= kLimitCheckMs);
 
   const classPage = await page.evaluate((text) =>
