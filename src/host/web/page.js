@@ -493,6 +493,8 @@ var page = (function () {
       if (location.hash === '#teacher') openWorkshop();
       window.addEventListener('hashchange', () => {
         if (location.hash === '#teacher') openWorkshop();
+        // A link pasted over the page's address: its stories are checked and played from the start.
+        if (location.hash.startsWith('#s=')) location.reload();
       });
     }
 

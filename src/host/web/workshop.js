@@ -554,7 +554,7 @@ window.zimronaWorkshopStart = function (page) {
   sharing.append(
       el('h2', { textContent: 'קבצים' }),
       el('div', { className: 'toolbar' }, [
-        button('הורדת stories.txt (המקור)', () => download('stories.txt', sourceBytes()),
+        button('הורדת stories.txt (המקור, Ctrl+S)', () => download('stories.txt', sourceBytes()),
                { id: 'workshop-save-source' }),
         button('הורדת stories.dat', () => saveBuilt(), { id: 'workshop-save-dat' }),
         button('הורדת teacher.def', () => saveTeacher(), { id: 'workshop-save-teacher' }),
@@ -1143,7 +1143,11 @@ window.zimronaWorkshopStart = function (page) {
   // The workshop's keys are its own: none goes on to the game, not even the Esc that closes it.
   root.addEventListener('keydown', (event) => {
     event.stopPropagation();
-    if (event.key === 'Escape' && question.hidden) {
+    if ((event.ctrlKey || event.metaKey) && !event.altKey && event.key.toLowerCase() === 's') {
+      // Save, as in any editor: the source, which keeps everything the teacher wrote.
+      event.preventDefault();
+      download('stories.txt', sourceBytes());
+    } else if (event.key === 'Escape' && question.hidden) {
       event.preventDefault();
       close();
     } else if (event.key === 'Escape') {
