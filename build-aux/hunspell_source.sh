@@ -22,7 +22,7 @@ for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
 done
 [ $found = 1 ] || { echo "hunspell_source.sh: no package sources on this machine" >&2; exit 1; }
 apt_options="-o Dir::Etc::SourceList=/dev/null -o Dir::Etc::SourceParts=$work/parts \
-  -o Dir::State::Lists=$work/lists -o Dir::Cache=$work/cache -o APT::Sandbox::User=root -qq"
+  -o Dir::State::Lists=$work/lists -o Dir::Cache=$work/cache -o APT::Sandbox::User=$(id -un) -qq"
 # shellcheck disable=SC2086
 apt-get $apt_options update >/dev/null
 # shellcheck disable=SC2086
