@@ -21,6 +21,12 @@ add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/debian/changelog.Debian.gz
   DEPENDS ${PROJECT_BINARY_DIR}/debian/changelog
   VERBATIM)
 add_custom_target(zimrona_changelog ALL DEPENDS ${PROJECT_BINARY_DIR}/debian/changelog.Debian.gz)
+# The package is a game's, but its teachers' tools are no games and stand in /usr/bin: lintian is
+# told so, with the reason, in the package's own overrides.
+if(ZIMRONA_GAMES_LAYOUT)
+  install(FILES ${CMAKE_CURRENT_LIST_DIR}/debian/lintian-overrides
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME zimrona)
+endif()
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/debian/copyright
               ${PROJECT_BINARY_DIR}/debian/changelog.Debian.gz
   DESTINATION ${ZIMRONA_INSTALL_DOCDIR})
