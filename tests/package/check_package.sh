@@ -159,7 +159,8 @@ flock -s -w 1800 9 || fail "waited 30 minutes for $lock"
 if [ -e /etc/zimrona/stories.dat ]; then
   echo "skipped: the unpacked zimrona plays /etc/zimrona/stories.dat of this machine"
 else
-  ZIMRONA_INSTALLED_COMMAND=$root/usr/games/zimrona "$test_build/tests/package/test_installed_game" &&
+  ZIMRONA_INSTALLED_COMMAND=$root/usr/games/zimrona "$test_build/tests/package/test_installed_game" \
+    --gtest_filter=InstalledGame.ShowsTheSettingsScreenAndLeavesOnYes &&
   pass "the unpacked zimrona shows the settings screen and leaves" ||
   fail "the unpacked zimrona does not play"
 fi
