@@ -193,6 +193,10 @@ TEST_F(Launcher, WhereSaysWhatWouldBePlayedAndPlaysNothing) {
        "stories: " + fs::canonical(temp_ / "other").string() +
            "/stories.dat (the folder given with --folder)\n"
            "teacher file: none, so nothing is disabled\n"},
+      {temp_ / "own", "--where --folder '" + (temp_ / "empty") + "'", "",
+       "stories: " + fs::canonical(temp_ / "empty").string() +
+           "/stories.dat (the folder given with --folder; it is not there)\n"
+           "teacher file: none, so nothing is disabled\n"},
       {temp_ / "empty", "--folder '" + bundled + "' --where", "LIMKOS=1 ZIMRONA_DRIVE_W=/srv/w",
        "stories: " + bundled +
            "/stories.dat (the folder given with --folder)\n"
