@@ -502,7 +502,7 @@ window.zimronaWorkshopStart = function (page) {
   // Said once, in its own line: whether the spelling is checked, and how to have it checked.
   function showDictionary() {
     const words = {
-      none: '', loading: 'טוען את המילון העברי…', ready: 'האיות נבדק במילון העברי (hunspell-he).',
+      none: '', loading: 'המילון העברי נטען…', ready: 'האיות נבדק במילון העברי (hunspell-he).',
       missing: 'אין כאן מילון עברי, ולכן האיות לא נבדק; כל השאר נבדק.' +
                (dictionary.problem ? ' (' + dictionary.problem + ')' : '') +
                ' אפשר לבחור את קובצי המילון פעם אחת, והדפדפן ישמור אותם.',
@@ -622,7 +622,7 @@ window.zimronaWorkshopStart = function (page) {
       say('נפתחו ' + what + '.');
     };
     if (!session.saved && editor.value.trim() !== '' && editor.value !== source) {
-      ask('הטיוטה שבסדנה לא נשמרה. להחליף אותה ב' + what + '?', [
+      ask('הטיוטה שבסדנה לא נשמרה. לפתוח במקומה את ' + what + '?', [
         ['להחליף', go], ['להשאיר את הטיוטה', null]]);
     } else {
       go();
@@ -1119,7 +1119,8 @@ window.zimronaWorkshopStart = function (page) {
         const got = sourceOfPlaying();
         if (!got.problem && got.source !== draft.source) {
           const what = kFromWords[got.playing.from] || 'הסיפורים שהמשחק משחק';
-          ask(`נפתחה הטיוטה שלכם. המשחק משחק עכשיו ${what}: לפתוח אותם במקומה?`,
+          ask(`נפתחה הטיוטה שלכם. ${what}, שבהם המשחק משחק עכשיו, שונים ממנה: לפתוח אותם ` +
+              'במקום הטיוטה?',
               [['לפתוח אותם', () => openPlaying(true)], ['להמשיך בטיוטה', null]]);
         } else {
           say('הטיוטה שלכם נפתחה.');
