@@ -21,8 +21,9 @@ if(NOT hunspell_source)
   set(hunspell_source ${CMAKE_BINARY_DIR}/hunspell-source)
   if(NOT EXISTS ${hunspell_source}/src/hunspell/hunspell.cxx)
     message(STATUS "Fetching Hunspell's source from Debian for the page's spelling")
+    # A package server that never answers leaves the page without spelling, not the build stuck.
     execute_process(COMMAND sh ${PROJECT_SOURCE_DIR}/build-aux/hunspell_source.sh
-      ${hunspell_source} RESULT_VARIABLE fetched)
+      ${hunspell_source} RESULT_VARIABLE fetched TIMEOUT 300)
   endif()
 endif()
 file(GLOB workshop_tool_srcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tools/*.cpp)
