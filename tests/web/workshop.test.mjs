@@ -287,6 +287,13 @@ describe('trying the stories', () => {
     assert.equal(bytes[706], 0b111110, 'guess counts 1 to 5');
     await page.click('#workshop-open-all');
     assert.equal(await page.isChecked('#choice-guesses-3'), true);
+    // A class's level: in every topic only passages 2 to 2.
+    await page.fill('#workshop-band-from', '2');
+    await page.fill('#workshop-band-to', '2');
+    await page.click('#workshop-band');
+    assert.deepEqual([await page.isChecked('#choice-passage-1-1'),
+                      await page.isChecked('#choice-passage-1-2')], [false, true]);
+    await page.click('#workshop-open-all');
     await page.setInputFiles('#workshop input[type=file]', saved);
     await page.waitForFunction(() => !document.querySelector('#choice-guesses-3').checked);
     assert.equal(await page.isChecked('#choice-passage-1-1'), false);

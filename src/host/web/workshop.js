@@ -532,6 +532,10 @@ window.zimronaWorkshopStart = function (page) {
   // The pupils' choices.
   const choosing = addTab('choices', 'הבחירות של התלמידים');
   const choicesForm = el('form', { id: 'workshop-choices', onsubmit: (e) => e.preventDefault() });
+  const bandFrom = el('input', { type: 'number', min: 1, max: 20, value: 4, id: 'workshop-band-from',
+                                 className: 'number' });
+  const bandTo = el('input', { type: 'number', min: 1, max: 20, value: 6, id: 'workshop-band-to',
+                               className: 'number' });
   const choiceWarnings = el('ul', { id: 'workshop-choice-warnings', className: 'warnings' });
   choosing.append(
       el('p', { className: 'hint', textContent:
@@ -543,6 +547,12 @@ window.zimronaWorkshopStart = function (page) {
           session.disabled = emptyChoices();
           choicesChanged();
         }, { id: 'workshop-open-all' }),
+      ]),
+      // A class's level in one step: in every topic only the passages from one number to another.
+      el('div', { className: 'toolbar band' }, [
+        el('span', { textContent: 'בכל נושא לפתוח רק את הקטעים מ-' }), bandFrom,
+        el('span', { textContent: ' עד ' }), bandTo,
+        button('להחיל', () => openBand(), { id: 'workshop-band' }),
       ]));
 
   // Saving and sharing.
@@ -884,6 +894,23 @@ window.zimronaWorkshopStart = function (page) {
       }, `choice-guesses-${g}`));
     }
     form.append(topicsBox, types, guesses);
+  }
+
+  function openBand() {
+    const from = Number(bandFrom.value);
+    const to = Number(bandTo.value);
+    if (!(from >= 1 && to <= 20 && from <= to)) {
+      say('הקטעים הם מספרים מ-1 עד 20, והראשון לא גדול מהאחרון.', 'fault');
+      return;
+    }
+    topics().slice(0, 20).forEach((topic, i) => {
+      const set = session.disabled.passages[i + 1];
+      for (let p = 1; p <= 20; ++p) {
+        if (p >= from && p <= to) set.delete(p); else set.add(p);
+      }
+    });
+    choicesChanged();
+    say(`בכל נושא פתוחים עכשיו רק הקטעים ${from} עד ${to}.`);
   }
 
   function anyDisabled() {
