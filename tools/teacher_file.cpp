@@ -81,6 +81,22 @@ std::string Join(const std::vector<std::string>& items) {
   return out;
 }
 
+// An open topic whose passages are all closed is one a pupil may pick and then cannot play.
+std::vector<std::string> OpenTopicsWithoutPassages(const TeacherSettingsBlock& block,
+                                                   const std::vector<StoryTopic>& stories) {
+  std::vector<std::string> warnings;
+  for (int t = 1; t <= TopicsToTry(&stories); ++t) {
+    if (block.topics_and_passages[0].Contains(t)) continue;
+    const int passages = PassagesToTry(&stories, t);
+    bool open = false;
+    for (int p = 1; p <= passages; ++p) open = open || !block.topics_and_passages[t].Contains(p);
+    if (!open && passages > 0)
+      warnings.push_back(Say("topic %1 is open, but every passage of it is disabled",
+                             "נושא %1 פתוח, אבל כל הקטעים שלו חסומים", {TopicLabel(&stories, t)}));
+  }
+  return warnings;
+}
+
 }  // namespace
 
 std::optional<TeacherChange> ParseTeacherChange(bool disable, std::string_view text,
@@ -228,8 +244,12 @@ std::string DescribeTeacherSettings(const TeacherSettingsBlock& block,
   out += "Disabled completion types: " + Join(completions) + "\n";
   out += "Disabled guess counts: " + Join(guesses) + "\n";
   std::string why;
-  out += PupilCanStart(block, stories, why) ? "A pupil can start a game.\n"
-                                            : "A pupil cannot start a game: " + why + ".\n";
+  if (!PupilCanStart(block, stories, why))
+    return out + "A pupil cannot start a game: " + why + ".\n";
+  out += "A pupil can start a game.\n";
+  if (stories)
+    for (const auto& warning : OpenTopicsWithoutPassages(block, *stories))
+      out += "Warning: " + warning + ".\n";
   return out;
 }
 
@@ -248,15 +268,7 @@ std::vector<std::string> TeacherWarnings(const TeacherSettingsBlock& block,
   if (!PupilCanStart(topics_only, &stories, why)) warnings.push_back(why);
   if (!PupilCanStart(completions_only, nullptr, why)) warnings.push_back(why);
   if (!PupilCanStart(guesses_only, nullptr, why)) warnings.push_back(why);
-  // An open topic whose passages are all closed is one a pupil may pick and then cannot play.
-  for (int t = 1; t <= TopicsToTry(&stories); ++t) {
-    if (block.topics_and_passages[0].Contains(t)) continue;
-    const int passages = PassagesToTry(&stories, t);
-    bool open = false;
-    for (int p = 1; p <= passages; ++p) open = open || !block.topics_and_passages[t].Contains(p);
-    if (!open && passages > 0)
-      warnings.push_back(Say("topic %1 is open, but every passage of it is disabled",
-                             "נושא %1 פתוח, אבל כל הקטעים שלו חסומים", {TopicLabel(&stories, t)}));
-  }
+  const auto closed = OpenTopicsWithoutPassages(block, stories);
+  warnings.insert(warnings.end(), closed.begin(), closed.end());
   return warnings;
 }
