@@ -39,6 +39,7 @@ int RunWithTimerAndSpeaker() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  KeepToTheSessionsOwnBus();
   const std::vector<std::string_view> arguments(argv + 1, argv + argc);
   const HostChoice choice = ChooseHost(arguments, DisplayNamed(), isatty(STDIN_FILENO) != 0);
   if (!choice.refusal.empty()) {

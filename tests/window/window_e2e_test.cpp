@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -96,9 +98,14 @@ class WindowGame {
       setenv("ZIMRONA_SCREEN_DUMP", (folder_ / "screen").c_str(), 1);
       setenv("SDL_AUDIODRIVER", "dummy", 1);
       setenv("LIMKOS", "1", 1);  // silent: no tune holds a screen up
+      // "NAME=value" sets, a bare "NAME" takes the variable away.
       for (const std::string& entry : environment) {
         const auto equals = entry.find('=');
-        setenv(entry.substr(0, equals).c_str(), entry.substr(equals + 1).c_str(), 1);
+        if (equals == std::string::npos) {
+          unsetenv(entry.c_str());
+        } else {
+          setenv(entry.substr(0, equals).c_str(), entry.substr(equals + 1).c_str(), 1);
+        }
       }
       std::vector<char*> argv = {const_cast<char*>(ZIMRONA_GAME)};
       for (std::string& a : arguments) argv.push_back(a.data());
@@ -369,6 +376,63 @@ TEST(WindowEndToEnd, LosingTheDisplayEndsTheGameWithAMessage) {
   x.Kill();
   EXPECT_EQ(game.WaitExit(), 129);
   EXPECT_NE(game.Errors().find("display went away"), std::string::npos) << game.Errors();
+}
+
+// The processes whose parent is this one, with their names; zombies (ended, not yet reaped) are
+// reaped here and left out.
+std::vector<std::pair<pid_t, std::string>> LivingChildren() {
+  std::vector<std::pair<pid_t, std::string>> children;
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream in(entry.path() / "stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto close = stat.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream rest(stat.substr(close + 2));
+    char state = 0;
+    pid_t parent = 0;
+    rest >> state >> parent;
+    if (parent != getpid()) continue;
+    const pid_t pid = std::stoi(name);
+    if (state == 'Z') {
+      waitpid(pid, nullptr, WNOHANG);
+      continue;
+    }
+    children.emplace_back(pid, stat.substr(stat.find('(') + 1, close - stat.find('(') - 1));
+  }
+  return children;
+}
+
+// With a display and no session message bus, SDL's start would have one launched (dbus-launch,
+// dbus-daemon), and it lived on after the game. This process is made the one that inherits every
+// orphan the game leaves, so whatever the game started and left behind shows up here.
+TEST(WindowEndToEnd, NothingTheGameStartedOutlivesIt) {
+  ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+  XServer x;
+  ASSERT_FALSE(x.display().empty()) << "Xvfb did not start (Debian package xvfb)";
+  std::set<pid_t> before;
+  for (const auto& [pid, name] : LivingChildren()) before.insert(pid);
+  {
+    WindowGame game(x, kAlefStories, {"--window"},
+                    {"DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR", "SDL_AUDIODRIVER"});
+    ASSERT_TRUE(game.WaitForWindow()) << game.Errors();
+    ASSERT_TRUE(game.WaitForCells([](const ScreenDump& d) { return Shows(d, "\"Zimrona\""); }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));  // the sound has started
+    ASSERT_TRUE(CloseWindow(x.display(), game.window()));
+    EXPECT_EQ(game.WaitExit(), 0) << game.Errors();
+  }
+  // A process that forks in two takes a moment to show as the orphan it is.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  std::string left;
+  for (const auto& [pid, name] : LivingChildren()) {
+    if (before.count(pid) != 0) continue;
+    left += name + " ";
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+  }
+  EXPECT_EQ(left, "") << "left running after the game";
+  prctl(PR_SET_CHILD_SUBREAPER, 0);
 }
 
 TEST(WindowEndToEnd, WithoutADisplayTheWindowIsRefused) {

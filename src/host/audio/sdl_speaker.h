@@ -21,6 +21,11 @@ bool SpeakerAudioAbandoned();
 // away under the game (a driver that can no longer write), or was never started.
 bool SpeakerAudioPlaying();
 
+// Called by main first of all, before any thread: without a session message bus of the desktop's
+// own, SDL's start (the window's and the sound's) would have one launched for the game, which
+// lives on after it (dbus-launch, dbus-daemon). Then the game asks for none.
+void KeepToTheSessionsOwnBus();
+
 // Called once by main before the program runs: the tick thread starts at once, and the audio of the
 // speaker starts in the background so that it never delays the first screen. Without an audio
 // device the game goes on silently.
