@@ -46,6 +46,7 @@ int main(int argc, char** argv) {
     std::fputs(choice.refusal.c_str(), stderr);
     return choice.exit_code;
   }
+  if (choice.scale) SetWindowScale(*choice.scale);
   EndProcess(choice.host == Host::kWindow ? RunInWindow(RunWithTimerAndSpeaker)
                                           : RunOnTerminal(RunWithTimerAndSpeaker));
 }

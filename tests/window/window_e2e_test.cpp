@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -23,6 +24,7 @@
 
 #include "host/window/screen_dump.h"
 #include "platform/video_card.h"
+#include "support/reference_scale.h"
 #include "window/x_session.h"
 
 namespace {
@@ -203,51 +205,93 @@ class WindowGame {
   std::string window_;
 };
 
-// The phase of the blinks at which the video card's picture of the cells, placed and scaled as the
-// window says, is exactly what the window shows, the black around it included; nullopt when it
-// is none of them.
-std::optional<BlinkPhase> MatchingPhase(const Picture& shot, const ScreenDump& dump) {
-  for (const BlinkPhase phase : {BlinkPhase{true, true}, BlinkPhase{true, false},
-                                 BlinkPhase{false, true}, BlinkPhase{false, false}}) {
-    VideoCard card;
-    card.Render(dump.View(), phase);
-    bool same = true;
-    for (int y = 0; same && y < shot.height; ++y) {
-      for (int x = 0; x < shot.width; ++x) {
-        const int px = (x - dump.left) / dump.scale, py = (y - dump.top) / dump.scale;
-        const bool inside =
-            x >= dump.left && y >= dump.top && px < kVideoWidth && py < kVideoHeight;
-        const std::uint32_t rgba = inside ? card.Pixels()[py * kVideoWidth + px] : RgbaPixel(0);
-        const auto* bytes = reinterpret_cast<const std::uint8_t*>(&rgba);
-        const std::uint32_t expected =
-            (std::uint32_t{bytes[0]} << 16) | (std::uint32_t{bytes[1]} << 8) | bytes[2];
-        if (shot.At(x, y) != expected) {
-          same = false;
-          break;
-        }
-      }
-    }
-    if (same) return phase;
+// What the window must show for the cells at a blink phase: the video card's picture scaled by an
+// independent reference (ImageMagick: each pixel repeated to the next whole factor, then smoothly
+// to the size) to the size the window drew it at, placed where the window placed it, black around.
+std::optional<RgbPicture> Expected(const ScreenDump& dump, BlinkPhase phase, int width,
+                                   int height) {
+  VideoCard card;
+  card.Render(dump.View(), phase);
+  const int factor = std::max({1, (dump.width + kVideoWidth - 1) / kVideoWidth,
+                               (dump.height + kVideoHeight - 1) / kVideoHeight});
+  std::string error;
+  const auto scaled = ReferenceScale(FromCardPixels(card.Pixels(), kVideoWidth, kVideoHeight),
+                                     factor, dump.width, dump.height, error);
+  if (!scaled) {
+    ADD_FAILURE() << error;
+    return std::nullopt;
   }
-  return std::nullopt;
+  RgbPicture placed{width, height,
+                    std::vector<std::uint32_t>(static_cast<std::size_t>(width * height), 0)};
+  for (int y = 0; y < dump.height; ++y) {
+    for (int x = 0; x < dump.width; ++x) {
+      const int wx = dump.left + x, wy = dump.top + y;
+      if (wx >= 0 && wy >= 0 && wx < width && wy < height)
+        placed.pixels[static_cast<std::size_t>(wy * width + wx)] = scaled->At(x, y);
+    }
+  }
+  return placed;
 }
+
+// The reference pictures of one screen's cells at each blink phase, made once each.
+class ExpectedPictures {
+ public:
+  explicit ExpectedPictures(const ScreenDump& cells) : cells_(cells) {}
+  // The phase at which the reading shows the cells (placed as `placed` says), within rounding;
+  // nullopt when it is none of them.
+  std::optional<BlinkPhase> Match(const Picture& shot, const ScreenDump& placed) {
+    static const BlinkPhase kPhases[] = {BlinkPhase{true, true}, BlinkPhase{true, false},
+                                         BlinkPhase{false, true}, BlinkPhase{false, false}};
+    for (std::size_t i = 0; i < 4; ++i) {
+      const bool stale = !made_[i] || made_[i]->width != shot.width ||
+                         made_[i]->height != shot.height || place_[i] != Place(placed);
+      if (stale) {
+        ScreenDump dump = cells_;
+        dump.left = placed.left;
+        dump.top = placed.top;
+        dump.width = placed.width;
+        dump.height = placed.height;
+        made_[i] = Expected(dump, kPhases[i], shot.width, shot.height);
+        place_[i] = Place(placed);
+      }
+      if (!made_[i]) return std::nullopt;
+      const RgbPicture window{shot.width, shot.height, shot.pixels};
+      if (Compare(window, *made_[i], 3).pixels_over == 0) return kPhases[i];
+    }
+    return std::nullopt;
+  }
+  const std::optional<RgbPicture>& Last() const { return made_[0]; }
+
+ private:
+  static std::array<int, 4> Place(const ScreenDump& d) {
+    return {d.left, d.top, d.width, d.height};
+  }
+  ScreenDump cells_;
+  std::optional<RgbPicture> made_[4];
+  std::array<int, 4> place_[4];
+};
 
 // Reads the window back until it shows the cells of the game's last frame at some blink phase
 // (a frame drawn while xwd reads can spoil one reading); fails the test when it never does.
 std::optional<BlinkPhase> ExpectWindowShowsCells(WindowGame& game, const ScreenDump& cells,
                                                  const std::string& name) {
+  ExpectedPictures expected(cells);
   std::optional<Picture> last;
   for (int attempt = 0; attempt < 5; ++attempt) {
     last = ReadWindow(game.display(), game.window());
     const std::optional<ScreenDump> after = game.Dump();
     if (!last || !after || !SameCells(cells, *after)) continue;
-    EXPECT_EQ(last->width, kVideoWidth * after->scale + 2 * after->left) << name;
-    EXPECT_EQ(last->height, kVideoHeight * after->scale + 2 * after->top) << name;
-    if (const auto phase = MatchingPhase(*last, *after)) return phase;
+    // The picture lies in the middle of the window, inside it.
+    EXPECT_EQ(after->left, (last->width - after->width) / 2) << name;
+    EXPECT_EQ(after->top, (last->height - after->height) / 2) << name;
+    EXPECT_LE(after->width, last->width) << name;
+    EXPECT_LE(after->height, last->height) << name;
+    if (const auto phase = expected.Match(*last, *after)) return phase;
   }
   const std::string path =
       (fs::temp_directory_path() / ("zimrona-window-" + name + ".ppm")).string();
   if (last) SavePicture(*last, path);
+  if (expected.Last()) SavePpm(*expected.Last(), path + ".expected.ppm");
   ADD_FAILURE() << name << ": the window does not show the game's cells (last reading: " << path
                 << ")";
   return std::nullopt;

@@ -2,6 +2,8 @@
 // through SDL with sharp pixels at a whole scale, and the keys of the window.
 #pragma once
 
+#include "platform/picture_scale.h"
+
 // Exit code when the display went away under the game (the X server or the compositor ended), as
 // the terminal's hang-up gives it.
 inline constexpr int kDisplayLostCode = 129;
@@ -10,6 +12,10 @@ inline constexpr int kNoWindowCode = 1;
 
 // Read by the program's entry: a display is named (DISPLAY or WAYLAND_DISPLAY is set).
 bool DisplayNamed();
+
+// Called by the program's entry before RunInWindow when an argument says how the picture fills
+// the window; otherwise ZIMRONA_SCALE (whole or sharp) says it, and without that it is sharp.
+void SetWindowScale(ScaleMode mode);
 
 // Called by the program's entry. Opens the window (titled Zimrona), runs program in it and closes
 // it at every end. Returns the program's exit code: 0 when the pupil closed the window, as a

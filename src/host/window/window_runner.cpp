@@ -1,7 +1,10 @@
 // The window's runner: the window opened, the program run in it, the window closed at every end
 // and the end messages printed after it.
 #include <cstdio>
+#include <cstdlib>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "host/window/private/window_backend.h"
 #include "host/window/private/window_signals.h"
@@ -11,6 +14,14 @@
 namespace {
 
 WindowConsole console;
+std::optional<ScaleMode> asked_scale;
+
+ScaleMode ChosenScale() {
+  if (asked_scale) return *asked_scale;
+  const char* setting = std::getenv("ZIMRONA_SCALE");
+  return setting != nullptr && std::string_view(setting) == "whole" ? ScaleMode::kWhole
+                                                                    : ScaleMode::kSharp;
+}
 
 void CloseStep() {
   console.SetRunning(false);
@@ -19,8 +30,13 @@ void CloseStep() {
 
 }  // namespace
 
+void SetWindowScale(ScaleMode mode) {
+  asked_scale = mode;
+}
+
 int RunInWindow(int (*program)()) {
   InstallWindowEndSignals();
+  console.SetScaleMode(ChosenScale());
   std::string error;
   if (!console.Open(error)) {
     std::fprintf(stderr, "Zimrona cannot open its window: %s\n", error.c_str());
