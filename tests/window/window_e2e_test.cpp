@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -23,8 +24,10 @@
 #include <vector>
 
 #include "host/window/screen_dump.h"
+#include "platform/picture_scale.h"
 #include "platform/video_card.h"
 #include "support/reference_scale.h"
+#include "support/temp_folder.h"
 #include "window/x_session.h"
 
 namespace {
@@ -281,11 +284,12 @@ std::optional<BlinkPhase> ExpectWindowShowsCells(WindowGame& game, const ScreenD
     last = ReadWindow(game.display(), game.window());
     const std::optional<ScreenDump> after = game.Dump();
     if (!last || !after || !SameCells(cells, *after)) continue;
-    // The picture lies in the middle of the window, inside it.
-    EXPECT_EQ(after->left, (last->width - after->width) / 2) << name;
-    EXPECT_EQ(after->top, (last->height - after->height) / 2) << name;
-    EXPECT_LE(after->width, last->width) << name;
-    EXPECT_LE(after->height, last->height) << name;
+    // A reading of the window taken while it changed its size (a window manager's full screen):
+    // the picture is not yet in its middle.
+    if (std::abs(last->width - after->width - 2 * after->left) > 1 ||
+        std::abs(last->height - after->height - 2 * after->top) > 1 || after->left < 0 ||
+        after->top < 0)
+      continue;
     if (const auto phase = expected.Match(*last, *after)) return phase;
   }
   const std::string path =
@@ -376,6 +380,111 @@ TEST(WindowEndToEnd, SettingsPlayAndTheEndMenuShowTheGamesCellsAndClosingEndsIt)
   // Nothing complained (a sanitizer's list of the suppressions it used is no complaint).
   EXPECT_EQ(game.Errors().find("Zimrona"), std::string::npos) << game.Errors();
   EXPECT_EQ(game.Errors().find("ERROR"), std::string::npos) << game.Errors();
+}
+
+// The picture at every size the window takes: x1, a fit between whole factors, the screens of a
+// school laptop and of a desktop in full screen (a window manager makes it full), and whole
+// factors only when asked; each time the window shows what ImageMagick makes of the card's
+// picture at that size, in the middle, black around.
+TEST(WindowEndToEnd, ThePictureFillsEverySizeAsTheReferenceScalesIt) {
+  struct Case {
+    const char* name;
+    int screen_width, screen_height;
+    std::vector<std::string> arguments;
+    int window_width, window_height;  // resized to this; 0: full screen
+    PicturePlace place;               // where the picture must lie in the window
+  };
+  const Case cases[] = {
+      {"x1", 1600, 1000, {"--window"}, 640, 400, {0, 0, 640, 400}},
+      {"fit", 1600, 1000, {"--window"}, 1000, 700, {0, 37, 1000, 625}},
+      {"laptop-full-screen", 1366, 768, {"--window"}, 0, 0, {69, 0, 1228, 768}},
+      {"desktop-full-screen", 1920, 1080, {}, 0, 0, {96, 0, 1728, 1080}},
+      {"whole-factors", 1600, 1000, {"--scale=whole"}, 1000, 700, {180, 150, 640, 400}},
+      {"whole-factors-full-screen", 1920, 1080, {"--scale=whole"}, 0, 0, {320, 140, 1280, 800}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    XServer x(c.screen_width, c.screen_height);
+    ASSERT_FALSE(x.display().empty()) << "Xvfb did not start (Debian package xvfb)";
+    WindowManager manager(x.display());
+    ASSERT_TRUE(manager.running()) << "no window manager (Debian package openbox)";
+    WindowGame game(x, kAlefStories, c.arguments);
+    ASSERT_TRUE(game.WaitForWindow()) << game.Errors();
+    ASSERT_TRUE(game.WaitForCells([](const ScreenDump& d) { return Shows(d, "\"Zimrona\""); }));
+    if (c.window_width > 0) {
+      RunCommand({"xdotool", "windowsize", "--sync", game.window(), std::to_string(c.window_width),
+                  std::to_string(c.window_height)},
+                 x.display());
+    } else {
+      game.Key("F11");
+    }
+    const auto placed = game.WaitForCells([&c](const ScreenDump& d) {
+      return d.width == c.place.width && d.height == c.place.height && d.left == c.place.left &&
+             d.top == c.place.top;
+    });
+    const auto last = game.Dump();
+    ASSERT_TRUE(placed) << "the picture is not " << c.place.width << "x" << c.place.height << " at "
+                        << c.place.left << "," << c.place.top << " but "
+                        << (last ? std::to_string(last->width) + "x" +
+                                       std::to_string(last->height) + " at " +
+                                       std::to_string(last->left) + "," + std::to_string(last->top)
+                                 : "none");
+    ExpectWindowShowsCells(game, *placed, c.name);
+    if (c.window_width == 1000 && c.arguments.front() == "--window") {
+      // The play screen's 40 columns, glyphs doubled in width, at the same size.
+      game.Key("v");
+      const auto play = game.WaitForCells(
+          [](const ScreenDump& d) { return d.columns == 40 && Count(d, kHiddenMark) == 3; });
+      ASSERT_TRUE(play) << "no play screen";
+      ExpectWindowShowsCells(game, *play, std::string(c.name) + "-play");
+    }
+    ASSERT_TRUE(CloseWindow(x.display(), game.window()));
+    EXPECT_EQ(game.WaitExit(), 0) << game.Errors();
+  }
+}
+
+// The window carries the desktop entry's picture as its icon.
+TEST(WindowEndToEnd, TheWindowCarriesTheGamesIcon) {
+  XServer x;
+  ASSERT_FALSE(x.display().empty()) << "Xvfb did not start (Debian package xvfb)";
+  WindowGame game(x, kAlefStories, {"--window"});
+  ASSERT_TRUE(game.WaitForWindow()) << game.Errors();
+  const auto icon = ReadWindowIcon(x.display(), game.window());
+  ASSERT_TRUE(icon) << "the window has no icon";
+  // The desktop entry's picture, rendered as the desktop renders it.
+  TempFolder folder;
+  const std::string png = folder / "icon.png", rgba = folder / "icon.rgba";
+  const std::string size = std::to_string(icon->width);
+  ASSERT_EQ(RunCommand({"rsvg-convert", "-w", size, "-h", size, "-o", png,
+                        std::string(ZIMRONA_SOURCE_DIR) + "/data/icons/zimrona.svg"},
+                       x.display())
+                .exit_code,
+            0);
+  ASSERT_EQ(
+      RunCommand({"/usr/bin/convert", png, "-depth", "8", "RGBA:" + rgba}, x.display()).exit_code,
+      0);
+  std::ifstream in(rgba, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_EQ(bytes.size(), icon->pixels.size() * 4);
+  int differing = 0;
+  for (std::size_t i = 0; i < icon->pixels.size(); ++i) {
+    const std::uint32_t p = icon->pixels[i];
+    const auto byte = [&bytes, i](std::size_t k) {
+      return static_cast<int>(static_cast<unsigned char>(bytes[4 * i + k]));
+    };
+    const int alpha = static_cast<int>(p >> 24);
+    bool same = std::abs(alpha - byte(3)) <= 2;
+    // Where it shows (not transparent), its colour too.
+    if (alpha > 16) {
+      same = same && std::abs(static_cast<int>((p >> 16) & 0xFF) - byte(0)) <= 2 &&
+             std::abs(static_cast<int>((p >> 8) & 0xFF) - byte(1)) <= 2 &&
+             std::abs(static_cast<int>(p & 0xFF) - byte(2)) <= 2;
+    }
+    differing += same ? 0 : 1;
+  }
+  EXPECT_EQ(differing, 0) << "of " << icon->pixels.size() << " pixels";
+  ASSERT_TRUE(CloseWindow(x.display(), game.window()));
+  EXPECT_EQ(game.WaitExit(), 0);
 }
 
 // The sound failing to open must leave the window alone: SDL's video and audio are one library,
