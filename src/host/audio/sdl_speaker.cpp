@@ -2,20 +2,14 @@
 
 #include <SDL.h>
 #include <dlfcn.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <functional>
 #include <memory>
-#include <string>
 #include <thread>
 
-#include "host/clock/tick_thread.h"
 #include "platform/pc_timer.h"
 
 namespace {
@@ -119,18 +113,6 @@ void OpenAudio() {
 
 }  // namespace
 
-void KeepToTheSessionsOwnBus() {
-  const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-  if (address != nullptr && *address != '\0') return;
-  // Where a desktop keeps its bus without naming it; the message bus library looks there itself.
-  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-      runtime != nullptr && *runtime != '\0') {
-    struct stat bus {};
-    if (stat((std::string(runtime) + "/bus").c_str(), &bus) == 0 && S_ISSOCK(bus.st_mode)) return;
-  }
-  setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
-}
-
 void StartSpeakerAudio() {
   if (audio_abandoned) return;
   int expected = kNotStarted;
@@ -200,26 +182,4 @@ bool SpeakerAudioPlaying() {
   // The device is set before the status says playing, and stays until the stop.
   if (audio_abandoned || audio_status != kPlaying) return false;
   return sdl.GetAudioDeviceStatus(audio_device) == SDL_AUDIO_PLAYING;
-}
-
-void StartTimerAndSpeaker() {
-  StartTickThread();
-  static const bool stop_at_exit = [] { return std::atexit(StopTimerAndSpeaker) == 0; }();
-  (void)stop_at_exit;
-  StartSpeakerAudio();
-}
-
-void StopTimerAndSpeaker() {
-  StopTickThread();
-  StopSpeakerAudio();
-}
-
-void EndProcess(int code) {
-  StopTimerAndSpeaker();
-  if (SpeakerAudioAbandoned()) {
-    std::fflush(stdout);
-    std::fflush(stderr);
-    _exit(code);
-  }
-  std::exit(code);
 }
