@@ -85,18 +85,22 @@ std::string Describe(const std::optional<ScreenDump>& dump) {
 // The game in a window on the given server, in a fresh folder with the given story file.
 class WindowGame {
  public:
+  // An empty story file is none at all; prepare may lay out more in the folder.
   WindowGame(const XServer& x, const std::string& stories, std::vector<std::string> arguments,
-             const std::vector<std::string>& environment = {})
+             const std::vector<std::string>& environment = {},
+             const std::function<void(const fs::path&)>& prepare = {})
       : display_(x.display()) {
     std::string pattern = (fs::temp_directory_path() / "zimrona-window-XXXXXX").string();
     folder_ = mkdtemp(pattern.data());
-    std::ofstream(folder_ / "stories.dat", std::ios::binary) << stories;
+    if (!stories.empty()) std::ofstream(folder_ / "stories.dat", std::ios::binary) << stories;
+    if (prepare) prepare(folder_);
     pid_ = fork();
     if (pid_ == 0) {
       if (chdir(folder_.c_str()) != 0) _exit(126);
-      // Standard input is no terminal, as when a desktop's menu starts the game.
+      // As a desktop's menu starts the game: standard input no terminal, standard output thrown
+      // away.
       freopen("/dev/null", "r", stdin);
-      freopen((folder_ / "out.txt").c_str(), "w", stdout);
+      freopen("/dev/null", "w", stdout);
       freopen((folder_ / "err.txt").c_str(), "w", stderr);
       setenv("DISPLAY", display_.c_str(), 1);
       unsetenv("WAYLAND_DISPLAY");
@@ -195,6 +199,7 @@ class WindowGame {
     }
     return exit_code_;
   }
+  const fs::path& folder() const { return folder_; }
   std::string Errors() const {
     std::ifstream in(folder_ / "err.txt");
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -485,6 +490,64 @@ TEST(WindowEndToEnd, TheWindowCarriesTheGamesIcon) {
   EXPECT_EQ(differing, 0) << "of " << icon->pixels.size() << " pixels";
   ASSERT_TRUE(CloseWindow(x.display(), game.window()));
   EXPECT_EQ(game.WaitExit(), 0);
+}
+
+// A game that ends before its first screen, or with messages, as started from a desktop's menu
+// (no terminal, its standard output thrown away): the window shows the messages in the old text
+// screen's grey on black until a key or the close, and standard error has the same words.
+TEST(WindowEndToEnd, EndMessagesShowInTheWindowUntilAKey) {
+  // Topic 1 disabled: the story file's only topic, and not all twenty of them.
+  std::string topic_one_disabled(738, '\0');
+  topic_one_disabled[2] = '\x02';
+  struct Case {
+    const char* name;
+    std::string stories;
+    std::function<void(const fs::path&)> prepare;
+    std::string words;  // in the window and on standard error
+    int exit_code;
+    bool closed;  // the window closed instead of a key
+  };
+  const Case cases[] = {
+      {"no stories.dat", "", {}, "stories.dat: no such file in ", 2, false},
+      {"a short teacher.def", kAlefStories,
+       [](const fs::path& folder) { std::ofstream(folder / "teacher.def") << "short"; },
+       "teacher.def: read error (I/O error 100)", 100, false},
+      {"every topic disabled", kAlefStories,
+       [&topic_one_disabled](const fs::path& folder) {
+         std::ofstream(folder / "teacher.def", std::ios::binary) << topic_one_disabled;
+       },
+       "ERROR!", 0, true},
+      {"stories.dat that cannot be read", "",
+       [](const fs::path& folder) { fs::create_directory(folder / "stories.dat"); },
+       "stories.dat: access denied in ", 5, false},
+  };
+  XServer x;
+  ASSERT_FALSE(x.display().empty()) << "Xvfb did not start (Debian package xvfb)";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Not in network mode, which reads the teacher's file from the network drive.
+    WindowGame game(x, c.stories, {}, {"LIMKOS"}, c.prepare);
+    ASSERT_TRUE(game.WaitForWindow()) << game.Errors();
+    const auto shown = game.WaitForCells([&c](const ScreenDump& d) {
+      return d.columns == 80 && Shows(d, c.words) && d.cursor_visible;
+    });
+    ASSERT_TRUE(shown) << "the window does not show \"" << c.words << "\": " << game.Errors();
+    // From the top left, grey on black, the cursor below.
+    EXPECT_EQ(shown->cells[0], static_cast<std::uint8_t>(c.words[0]));
+    EXPECT_EQ(shown->cells[1], 0x07);
+    EXPECT_EQ(shown->cursor_row, 2);
+    ExpectWindowShowsCells(game, *shown, c.name);
+    EXPECT_NE(game.Errors().find(c.words), std::string::npos) << game.Errors();
+    // It stays until it is answered.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_FALSE(game.Exited());
+    if (c.closed) {
+      ASSERT_TRUE(CloseWindow(x.display(), game.window()));
+    } else {
+      game.Key("space");
+    }
+    EXPECT_EQ(game.WaitExit(), c.exit_code) << game.Errors();
+  }
 }
 
 // The sound failing to open must leave the window alone: SDL's video and audio are one library,

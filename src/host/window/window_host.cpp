@@ -9,6 +9,7 @@
 
 #include "host/window/private/window_backend.h"
 #include "host/window/private/window_signals.h"
+#include "platform/exit_chain.h"
 
 namespace {
 
@@ -26,7 +27,12 @@ class WindowPieces : public GameHost {
   int Open() override;
   ConsoleBackend& Console() override { return console_; }
   void SetRunning(bool running) override { console_.SetRunning(running); }
-  void GiveBack() override { console_.Close(); }
+  // With end messages to show, the window stays open for them; ShowEndMessages closes it.
+  void GiveBack() override {
+    if (ExitMessages().empty() || !console_.CanShowMessages()) console_.Close();
+  }
+  // On standard error, where a log or a terminal keeps them, and in the window.
+  void ShowEndMessages(const std::vector<std::string>& messages) override;
   int EndCode() const override { return console_.EndCode(); }
 
  private:
@@ -42,6 +48,16 @@ int WindowPieces::Open() {
     return kNoWindowCode;
   }
   return 0;
+}
+
+void WindowPieces::ShowEndMessages(const std::vector<std::string>& messages) {
+  for (const std::string& message : messages) {
+    std::fputs(message.c_str(), stderr);
+    std::fputc('\n', stderr);
+  }
+  std::fflush(stderr);
+  console_.ShowMessagesUntilKey(messages);
+  console_.Close();
 }
 
 WindowPieces pieces;

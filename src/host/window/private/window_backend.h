@@ -42,6 +42,13 @@ class WindowConsole : public ConsoleBackend {
   void SetRunning(bool running) { running_ = running; }
   int EndCode() const { return end_code_; }
 
+  // After the program: true while the window is there to show the end messages (not closed, the
+  // display not lost, no end signal).
+  bool CanShowMessages() const;
+  // Shows the messages as the old text screen showed what a program printed as it ended (grey on
+  // black from the top, the cursor below them), until a key, the window's close or an end signal.
+  void ShowMessagesUntilKey(const std::vector<std::string>& messages);
+
   void Present(const ScreenView& view) override;
   void WaitForKeys(std::deque<PcKey>& keys, int timeout_ms) override;
   void Sleep(int milliseconds) override;
