@@ -114,17 +114,27 @@ void PictureScaler::Resize(int width, int height) {
   line_of_[0] = line_of_[1] = -1;
 }
 
-void PictureScaler::RowsOfLines(int first_line, int last_line, int& first_row, int& end_row) const {
-  first_row = height_;
-  end_row = 0;
-  for (int y = 0; y < height_; ++y) {
-    const int first = rows_.first[static_cast<std::size_t>(y)];
-    const int last = first + rows_.count[static_cast<std::size_t>(y)];
-    if (last <= first_line || first >= last_line) continue;
-    first_row = std::min(first_row, y);
-    end_row = y + 1;
+void PictureScaler::Reach(const Taps& taps, int size, int first, int end, int& first_out,
+                          int& end_out) {
+  first_out = size;
+  end_out = 0;
+  for (int i = 0; i < size; ++i) {
+    const int from = taps.first[static_cast<std::size_t>(i)];
+    const int to = from + taps.count[static_cast<std::size_t>(i)];
+    if (to <= first || from >= end) continue;
+    first_out = std::min(first_out, i);
+    end_out = i + 1;
   }
-  if (end_row <= first_row) first_row = end_row = 0;
+  if (end_out <= first_out) first_out = end_out = 0;
+}
+
+void PictureScaler::RowsOfLines(int first_line, int last_line, int& first_row, int& end_row) const {
+  Reach(rows_, height_, first_line, last_line, first_row, end_row);
+}
+
+void PictureScaler::ColumnsOfPixels(int first_x, int end_x, int& first_column,
+                                    int& end_column) const {
+  Reach(columns_, width_, first_x, end_x, first_column, end_column);
 }
 
 const std::uint32_t* PictureScaler::Line(const std::uint32_t* pixels, int line, int keep) {
@@ -135,7 +145,8 @@ const std::uint32_t* PictureScaler::Line(const std::uint32_t* pixels, int line, 
   line_of_[slot] = line;
   const std::uint32_t* source = pixels + static_cast<std::ptrdiff_t>(line) * kVideoWidth;
   std::uint32_t* out = lines_[slot].data();
-  for (std::size_t x = 0; x < static_cast<std::size_t>(width_); ++x) {
+  for (auto x = static_cast<std::size_t>(first_column_); x < static_cast<std::size_t>(end_column_);
+       ++x) {
     const std::uint32_t* from = source + columns_.first[x];
     if (columns_.count[x] == 1) {
       out[x] = *from;
@@ -150,17 +161,21 @@ const std::uint32_t* PictureScaler::Line(const std::uint32_t* pixels, int line, 
 }
 
 void PictureScaler::Draw(const std::uint32_t* pixels, int first_row, int end_row,
-                         std::uint32_t* out, std::ptrdiff_t pitch) {
+                         std::uint32_t* out, std::ptrdiff_t pitch, int first_column,
+                         int end_column) {
   // The picture may have changed since the last call: nothing kept from it counts.
   line_of_[0] = line_of_[1] = -1;
   first_row = std::max(first_row, 0);
   end_row = std::min(end_row, height_);
-  const auto width = static_cast<std::size_t>(width_);
+  first_column_ = std::clamp(first_column, 0, width_);
+  end_column_ = end_column < 0 ? width_ : std::clamp(end_column, first_column_, width_);
+  const auto from = static_cast<std::size_t>(first_column_);
+  const auto width = static_cast<std::size_t>(end_column_ - first_column_);
   for (int y = first_row; y < end_row; ++y, out += pitch) {
     const auto row = static_cast<std::size_t>(y);
     const int first = rows_.first[row], count = rows_.count[row];
     if (count == 1) {
-      std::copy_n(Line(pixels, first, -1), width, out);
+      std::copy_n(Line(pixels, first, -1) + from, width, out + from);
       continue;
     }
     const std::uint16_t* w = rows_.weights.data() + rows_.at[row];
@@ -168,7 +183,7 @@ void PictureScaler::Draw(const std::uint32_t* pixels, int first_row, int end_row
       // The common blend: two lines, both kept for the rows around.
       const std::uint32_t* a = Line(pixels, first, -1);
       const std::uint32_t* b = Line(pixels, first + 1, first);
-      for (std::size_t x = 0; x < width; ++x) {
+      for (std::size_t x = from; x < from + width; ++x) {
         Lanes sum;
         sum.Add(a[x], w[0]);
         sum.Add(b[x], w[1]);
@@ -179,7 +194,7 @@ void PictureScaler::Draw(const std::uint32_t* pixels, int first_row, int end_row
     // More lines (a picture drawn smaller than it is): summed line by line.
     sum_.assign(2 * width, 0);
     for (int i = 0; i < count; ++i) {
-      const std::uint32_t* line = Line(pixels, first + i, -1);
+      const std::uint32_t* line = Line(pixels, first + i, -1) + from;
       for (std::size_t x = 0; x < width; ++x) {
         sum_[2 * x] += (line[x] & 0x00FF00FFU) * w[i];
         sum_[2 * x + 1] += ((line[x] >> 8) & 0x00FF00FFU) * w[i];
@@ -189,7 +204,7 @@ void PictureScaler::Draw(const std::uint32_t* pixels, int first_row, int end_row
       Lanes sum;
       sum.low = sum_[2 * x];
       sum.high = sum_[2 * x + 1];
-      out[x] = sum.Pixel();
+      out[from + x] = sum.Pixel();
     }
   }
 }

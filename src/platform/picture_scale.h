@@ -42,10 +42,13 @@ class PictureScaler {
   // The first and one past the last row drawn that lines [first_line, last_line) of the picture
   // reach; both 0 when they reach none.
   void RowsOfLines(int first_line, int last_line, int& first_row, int& end_row) const;
+  // The same for columns [first_x, end_x) of the picture.
+  void ColumnsOfPixels(int first_x, int end_x, int& first_column, int& end_column) const;
   // Draws rows [first_row, end_row) into out, where each row begins pitch pixels after the one
-  // above (row first_row at out).
+  // above (row first_row at out), of each row only the columns [first_column, end_column) (all of
+  // them when end_column is -1); out points at column 0 all the same.
   void Draw(const std::uint32_t* pixels, int first_row, int end_row, std::uint32_t* out,
-            std::ptrdiff_t pitch);
+            std::ptrdiff_t pitch, int first_column = 0, int end_column = -1);
 
  private:
   // For each pixel drawn along one direction: the first of the picture's pixels it takes, and
@@ -57,6 +60,7 @@ class PictureScaler {
     std::vector<std::uint16_t> weights;
   };
   static Taps MakeTaps(int size, int picture_size, int factor);
+  static void Reach(const Taps& taps, int size, int first, int end, int& first_out, int& end_out);
   // One line of the picture scaled across; the last two are kept for the rows that follow, and
   // the line keep is never the one put out.
   const std::uint32_t* Line(const std::uint32_t* pixels, int line, int keep);
@@ -65,5 +69,6 @@ class PictureScaler {
   Taps columns_, rows_;
   std::vector<std::uint32_t> lines_[2];
   int line_of_[2] = {-1, -1};
+  int first_column_ = 0, end_column_ = 1;  // the columns the lines kept were drawn for
   std::vector<std::uint32_t> sum_;
 };

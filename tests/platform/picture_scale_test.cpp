@@ -167,6 +167,49 @@ TEST(PictureScale, TheRowsOfChangedLinesAreAllThatChange) {
   }
 }
 
+// One cell changed (the cursor's block): the rows and columns it reaches hold every pixel drawn
+// that changed, and drawing only those gives them as the whole picture drawn has them.
+TEST(PictureScale, TheColumnsOfAChangedCellAreAllThatChange) {
+  PictureScaler scaler;
+  const RgbPicture before = BusyPicture(80);
+  for (const Size size : kSizes) {
+    scaler.Resize(size.width, size.height);
+    for (const int cell : {0, 37, 79}) {
+      SCOPED_TRACE(std::to_string(size.width) + " cell " + std::to_string(cell));
+      RgbPicture after = before;
+      for (int y = 12 * 16; y < 13 * 16; ++y) {
+        for (int x = cell * 8; x < cell * 8 + 8; ++x)
+          after.pixels[static_cast<std::size_t>(y * kVideoWidth + x)] ^= 0xFFFFFF;
+      }
+      const RgbPicture a = Scaled(before, size.width, size.height);
+      const RgbPicture b = Scaled(after, size.width, size.height);
+      int first_row = 0, end_row = 0, first_column = 0, end_column = 0;
+      scaler.RowsOfLines(12 * 16, 13 * 16, first_row, end_row);
+      scaler.ColumnsOfPixels(cell * 8, cell * 8 + 8, first_column, end_column);
+      ASSERT_LT(first_column, end_column);
+      int outside = 0;
+      bool edges_change[2] = {false, false};
+      for (int y = 0; y < size.height; ++y) {
+        for (int x = 0; x < size.width; ++x) {
+          if (a.At(x, y) == b.At(x, y)) continue;
+          const bool inside = y >= first_row && y < end_row && x >= first_column && x < end_column;
+          outside += inside ? 0 : 1;
+          edges_change[0] = edges_change[0] || x == first_column;
+          edges_change[1] = edges_change[1] || x == end_column - 1;
+        }
+      }
+      EXPECT_EQ(outside, 0);
+      // Not wider than it must be: its first and last columns do change.
+      EXPECT_TRUE(edges_change[0] && edges_change[1]);
+      RgbPicture part = a;
+      scaler.Draw(after.pixels.data(), first_row, end_row,
+                  part.pixels.data() + static_cast<std::ptrdiff_t>(first_row * size.width),
+                  size.width, first_column, end_column);
+      EXPECT_TRUE(part.pixels == b.pixels);
+    }
+  }
+}
+
 TEST(PictureScale, ThePlaceIsTheLargestFitOrWholeFactor) {
   struct Case {
     int width, height;

@@ -396,10 +396,12 @@ TEST(WindowEndToEnd, ThePictureFillsEverySizeAsTheReferenceScalesIt) {
     const char* name;
     int screen_width, screen_height;
     std::vector<std::string> arguments;
-    int window_width, window_height;  // resized to this; 0: full screen
+    int window_width, window_height;  // resized to this; 0: full screen; -1: as it opened
     PicturePlace place;               // where the picture must lie in the window
   };
   const Case cases[] = {
+      // A laptop's screen has no room for twice the size: the window opens as large as it can.
+      {"laptop-opens", 1366, 768, {"--window"}, -1, -1, {0, 0, 1126, 703}},
       {"x1", 1600, 1000, {"--window"}, 640, 400, {0, 0, 640, 400}},
       {"fit", 1600, 1000, {"--window"}, 1000, 700, {0, 37, 1000, 625}},
       {"laptop-full-screen", 1366, 768, {"--window"}, 0, 0, {69, 0, 1228, 768}},
@@ -420,7 +422,7 @@ TEST(WindowEndToEnd, ThePictureFillsEverySizeAsTheReferenceScalesIt) {
       RunCommand({"xdotool", "windowsize", "--sync", game.window(), std::to_string(c.window_width),
                   std::to_string(c.window_height)},
                  x.display());
-    } else {
+    } else if (c.window_width == 0) {
       game.Key("F11");
     }
     const auto placed = game.WaitForCells([&c](const ScreenDump& d) {

@@ -54,44 +54,69 @@ bool WindowConsole::Layout() {
 void WindowConsole::Blit(std::uint32_t rows) {
   changed_count_ = 0;
   if (rows == 0) return;
-  if (blends_in_place_) {
-    // The changed lines in the surface's colours first: the rows drawn at an edge between two
-    // text rows blend lines of both.
-    for (int row = 0; row < kVideoRows; ++row) {
-      if ((rows & (1U << row)) == 0) continue;
-      const int from = row * kGlyphHeight * kVideoWidth, to = from + kGlyphHeight * kVideoWidth;
-      const auto* source = reinterpret_cast<const std::uint8_t*>(card_.Pixels() + from);
-      for (int i = from; i < to; ++i, source += 4) {
-        mapped_picture_[static_cast<std::size_t>(i)] =
+  // For each text row, the columns of the picture whose pixels changed (none: end <= first).
+  std::array<int, kVideoRows> first_x{}, end_x{};
+  for (int row = 0; row < kVideoRows; ++row) {
+    if ((rows & (1U << row)) == 0) continue;
+    if (!blends_in_place_) {
+      first_x[static_cast<std::size_t>(row)] = 0;
+      end_x[static_cast<std::size_t>(row)] = kVideoWidth;
+      continue;
+    }
+    // The changed lines in the surface's colours first (the rows drawn at an edge between two
+    // text rows blend lines of both), and where they changed: a blinking cursor redraws its cell,
+    // not the width of the window.
+    int first = kVideoWidth, end = 0;
+    for (int line = row * kGlyphHeight; line < (row + 1) * kGlyphHeight; ++line) {
+      const auto* source =
+          reinterpret_cast<const std::uint8_t*>(card_.Pixels() + line * kVideoWidth);
+      std::uint32_t* mapped = mapped_picture_.data() + line * kVideoWidth;
+      for (int x = 0; x < kVideoWidth; ++x, source += 4) {
+        const std::uint32_t pixel =
             mapped_[((source[0] >> 6) << 4) | ((source[1] >> 6) << 2) | (source[2] >> 6)];
+        if (mapped[x] == pixel && !update_all_) continue;
+        mapped[x] = pixel;
+        first = std::min(first, x);
+        end = std::max(end, x + 1);
       }
     }
+    first_x[static_cast<std::size_t>(row)] = first;
+    end_x[static_cast<std::size_t>(row)] = end;
   }
   const bool lock = SDL_MUSTLOCK(surface_);
   if (blends_in_place_ && lock && sdl_->SDL_LockSurface(surface_) != 0) return;
   const std::ptrdiff_t pitch = surface_->pitch / 4;
   auto* base = static_cast<std::uint32_t*>(surface_->pixels);
   for (int row = 0; row < kVideoRows;) {
-    if ((rows & (1U << row)) == 0) {
+    const auto at = static_cast<std::size_t>(row);
+    if (end_x[at] <= first_x[at]) {
       ++row;
       continue;
     }
-    int end = row;
-    while (end < kVideoRows && (rows & (1U << end)) != 0) ++end;
-    int first = 0, last = 0;
+    // A band of text rows with changes, and the columns that changed in any of them.
+    int end = row, from_x = kVideoWidth, to_x = 0;
+    while (end < kVideoRows &&
+           end_x[static_cast<std::size_t>(end)] > first_x[static_cast<std::size_t>(end)]) {
+      from_x = std::min(from_x, first_x[static_cast<std::size_t>(end)]);
+      to_x = std::max(to_x, end_x[static_cast<std::size_t>(end)]);
+      ++end;
+    }
+    int first = 0, last = 0, first_column = 0, end_column = 0;
     scaler_.RowsOfLines(row * kGlyphHeight, end * kGlyphHeight, first, last);
+    scaler_.ColumnsOfPixels(from_x, to_x, first_column, end_column);
     row = end;
-    if (last <= first) continue;
+    if (last <= first || end_column <= first_column) continue;
     if (blends_in_place_) {
       scaler_.Draw(mapped_picture_.data(), first, last,
-                   base + (place_.top + first) * pitch + place_.left, pitch);
+                   base + (place_.top + first) * pitch + place_.left, pitch, first_column,
+                   end_column);
     } else {
       scaler_.Draw(card_.Pixels(), first, last,
                    converted_.data() + static_cast<std::ptrdiff_t>(first) * place_.width,
                    place_.width);
     }
-    changed_[static_cast<std::size_t>(changed_count_++)] =
-        SDL_Rect{place_.left, place_.top + first, place_.width, last - first};
+    changed_[static_cast<std::size_t>(changed_count_++)] = SDL_Rect{
+        place_.left + first_column, place_.top + first, end_column - first_column, last - first};
   }
   if (blends_in_place_ && lock) sdl_->SDL_UnlockSurface(surface_);
   if (!blends_in_place_) BlitConverted();
@@ -103,7 +128,7 @@ void WindowConsole::BlitConverted() {
   if (picture == nullptr) return;
   for (int i = 0; i < changed_count_; ++i) {
     SDL_Rect to = changed_[static_cast<std::size_t>(i)];
-    SDL_Rect from{0, to.y - place_.top, to.w, to.h};
+    SDL_Rect from{to.x - place_.left, to.y - place_.top, to.w, to.h};
     sdl_->SDL_UpperBlit(picture, &from, surface_, &to);
   }
   sdl_->SDL_FreeSurface(picture);
