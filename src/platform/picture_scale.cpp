@@ -11,8 +11,8 @@ namespace {
 // smaller, every pixel a square.
 constexpr int kWholeCloseEnoughPercent = 98;
 
-// w parts of 256 of p, each 8-bit channel on its own, in two lanes of 16 bits: the red and blue
-// bytes (or whichever two are at bits 0 and 16) and the other two.
+// Pixels added up by their weights (parts of 256, together 256), each 8-bit channel on its own, in
+// two lanes of 16 bits: the bytes at bits 0 and 16, and the other two.
 struct Lanes {
   std::uint32_t low = 0, high = 0;
   void Add(std::uint32_t p, std::uint32_t w) {

@@ -2,8 +2,8 @@
 // 16:10 size that fits, centred; or the largest whole factor only), and the picture drawn at that
 // size "sharp": each pixel repeated to the next whole factor up, then smoothly down to the size, so
 // that no row or column of pixels is dropped or doubled unevenly and each edge between two pixels
-// blurs into at most one pixel of the screen. Standard C++ only: the window (and any host) hands
-// the rows to whatever shows them.
+// blurs into at most one pixel of the screen on either side. Standard C++ only: the window (and any
+// host) hands the rows to whatever shows them.
 #pragma once
 
 #include <cstddef>
