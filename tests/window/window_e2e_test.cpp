@@ -395,9 +395,9 @@ TEST(WindowEndToEnd, ThePictureFillsEverySizeAsTheReferenceScalesIt) {
   struct Case {
     const char* name;
     int screen_width, screen_height;
-    std::vector<std::string> arguments;
-    int window_width, window_height;  // resized to this; 0: full screen; -1: as it opened
-    PicturePlace place;               // where the picture must lie in the window
+    std::vector<std::string> arguments;  // NAME=value among them goes to the environment
+    int window_width, window_height;     // resized to this; 0: full screen; -1: as it opened
+    PicturePlace place;                  // where the picture must lie in the window
   };
   const Case cases[] = {
       // A laptop's screen has no room for twice the size: the window opens as large as it can.
@@ -407,6 +407,21 @@ TEST(WindowEndToEnd, ThePictureFillsEverySizeAsTheReferenceScalesIt) {
       {"laptop-full-screen", 1366, 768, {"--window"}, 0, 0, {69, 0, 1228, 768}},
       {"desktop-full-screen", 1920, 1080, {}, 0, 0, {96, 0, 1728, 1080}},
       {"whole-factors", 1600, 1000, {"--scale=whole"}, 1000, 700, {180, 150, 640, 400}},
+      // The same said by the environment, as a desktop entry may; an argument wins over it.
+      {"whole-factors-by-setting",
+       1600,
+       1000,
+       {"ZIMRONA_SCALE=whole"},
+       1000,
+       700,
+       {180, 150, 640, 400}},
+      {"sharp-over-the-setting",
+       1600,
+       1000,
+       {"--scale=sharp", "ZIMRONA_SCALE=whole"},
+       1000,
+       700,
+       {0, 37, 1000, 625}},
       {"whole-factors-full-screen", 1920, 1080, {"--scale=whole"}, 0, 0, {320, 140, 1280, 800}},
   };
   for (const Case& c : cases) {
@@ -415,7 +430,10 @@ TEST(WindowEndToEnd, ThePictureFillsEverySizeAsTheReferenceScalesIt) {
     ASSERT_FALSE(x.display().empty()) << "Xvfb did not start (Debian package xvfb)";
     WindowManager manager(x.display());
     ASSERT_TRUE(manager.running()) << "no window manager (Debian package openbox)";
-    WindowGame game(x, kAlefStories, c.arguments);
+    std::vector<std::string> arguments, environment;
+    for (const std::string& a : c.arguments)
+      (a.find('=') != std::string::npos && a[0] != '-' ? environment : arguments).push_back(a);
+    WindowGame game(x, kAlefStories, arguments, environment);
     ASSERT_TRUE(game.WaitForWindow()) << game.Errors();
     ASSERT_TRUE(game.WaitForCells([](const ScreenDump& d) { return Shows(d, "\"Zimrona\""); }));
     if (c.window_width > 0) {
@@ -437,7 +455,7 @@ TEST(WindowEndToEnd, ThePictureFillsEverySizeAsTheReferenceScalesIt) {
                                        std::to_string(last->left) + "," + std::to_string(last->top)
                                  : "none");
     ExpectWindowShowsCells(game, *placed, c.name);
-    if (c.window_width == 1000 && c.arguments.front() == "--window") {
+    if (c.window_width == 1000 && arguments == std::vector<std::string>{"--window"}) {
       // The play screen's 40 columns, glyphs doubled in width, at the same size.
       game.Key("v");
       const auto play = game.WaitForCells(
