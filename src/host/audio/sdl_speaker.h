@@ -6,6 +6,9 @@
 #include "platform/pc_speaker.h"
 #include "platform/speaker_voice.h"
 
+// After two seconds with the speaker silent and no tune holding the timer, the device is closed
+// and the timer's ticks come from the clock thread; the next tone one can hear opens it again.
+//
 // Called by StartTimerAndSpeaker: opens the audio on a thread of its own and returns at once.
 void StartSpeakerAudio();
 // Called by StopTimerAndSpeaker: waits for a start in progress, then closes the audio. A sound
@@ -19,7 +22,13 @@ bool WaitForSpeakerAudio(int timeout_ms);
 bool SpeakerAudioAbandoned();
 // For the tests: true while the audio device is open and playing; false once it failed, has gone
 // away under the game (a driver that can no longer write), or was never started.
+// A device asleep counts as playing.
 bool SpeakerAudioPlaying();
+// For the tests and the benchmark: the device is closed for the quiet, ready to wake.
+bool SpeakerAudioAsleep();
+// For the benchmark: from the last tone that woke the device to its first sample of sound, in
+// nanoseconds of the callback's clock; -1 before any such sound.
+long long SpeakerWakeToSoundNs();
 
 // Called once by main before the program runs: the tick thread starts at once, and the audio of the
 // speaker starts in the background so that it never delays the first screen. Without an audio
