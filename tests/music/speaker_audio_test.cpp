@@ -349,7 +349,7 @@ TEST_F(SpeakerSleep, TheClockThreadTicksAndATonePairWakesTheDeviceForItsFullLeng
   std::this_thread::sleep_for(milliseconds(100));
   ToneOff();
   std::this_thread::sleep_for(milliseconds(40));
-  const long long wake_ns = SpeakerWakeToSoundNs();
+  const long long wake_ns = SpeakerToneToSoundNs();
   EXPECT_GE(wake_ns, 0);
   EXPECT_LE(wake_ns, 15'000'000);
   StopTimerAndSpeaker();

@@ -50,17 +50,19 @@ std::mutex keeper_mutex;
 std::condition_variable keeper_wake;  // the keeper waits on it
 std::condition_variable device_back;  // a tone waits on it for the device to come back
 bool keeper_stop = false;
-bool sleep_wanted = false;            // by the audio callback, after the quiet spell
-bool wake_wanted = false;             // by a tone while the device sleeps
-bool asleep = false;                  // the device is closed on purpose
-std::atomic<bool> asleep_now{false};  // the same, for a look without the lock
+bool sleep_wanted = false;               // by the audio callback, after the quiet spell
+bool wake_wanted = false;                // by a tone while the device sleeps
+bool asleep = false;                     // the device is closed on purpose
+std::atomic<bool> asleep_now{false};     // the same, for a look without the lock
+std::atomic<bool> closed_asleep{false};  // and its closing has ended
 
 // Only the audio callback touches this (and the keeper, before the device's callbacks start).
 int quiet_samples = 0;
-// For the benchmark: steady nanoseconds of the last wake request, and of the callback that first
-// rendered sound after it.
-std::atomic<long long> wake_asked_ns{0};
-std::atomic<long long> woken_sound_ns{0};
+// For the benchmark: steady nanoseconds of the last tone after silence, and of the first sample of
+// sound rendered after it.
+std::atomic<bool> was_audible{false};
+std::atomic<long long> tone_asked_ns{0};
+std::atomic<long long> tone_sound_ns{0};
 
 long long SteadyNs() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -134,8 +136,8 @@ void FillAudio(void*, Uint8* stream, int length) {
       std::find_if(samples, samples + total, [](std::int16_t s) { return s != 0; });
   if (sound != samples + total) {
     quiet_samples = 0;
-    if (woken_sound_ns.load() < wake_asked_ns.load()) {
-      woken_sound_ns = SteadyNs() + (sound - samples) * 1'000'000'000LL / kSpeakerSampleRate;
+    if (tone_sound_ns.load() < tone_asked_ns.load()) {
+      tone_sound_ns = SteadyNs() + (sound - samples) * 1'000'000'000LL / kSpeakerSampleRate;
     }
     return;
   }
@@ -185,6 +187,7 @@ bool OpenAudio() {
 void DeviceSettled() {
   asleep = false;
   asleep_now = false;
+  closed_asleep = false;
   device_back.notify_all();
 }
 
@@ -211,6 +214,7 @@ void KeepAudio() {
       sdl.CloseAudioDevice(device);
       AudioClockStopped();
       lock.lock();
+      closed_asleep = asleep;
       continue;
     }
     wake_wanted = false;
@@ -246,14 +250,18 @@ void KeepAudio() {
 class SleepWatcher : public SpeakerSink {
  public:
   void SpeakerChanged(SpeakerState state) override {
-    if (!Audible(state)) return;
+    const bool audible = Audible(state);
+    if (audible && !was_audible.exchange(true)) tone_asked_ns = SteadyNs();
+    if (!audible) {
+      was_audible = false;
+      return;
+    }
     std::unique_lock lock(keeper_mutex);
     if (sleep_wanted && !asleep) {
       sleep_wanted = false;  // about to sleep: it stays awake instead
       return;
     }
     if (!asleep) return;
-    if (!wake_wanted) wake_asked_ns = SteadyNs();
     wake_wanted = true;
     keeper_wake.notify_one();
     if (InTimerTick()) return;
@@ -272,6 +280,7 @@ void StartSpeakerAudio() {
     std::lock_guard lock(keeper_mutex);
     keeper_stop = sleep_wanted = wake_wanted = asleep = false;
     asleep_now = false;
+    closed_asleep = false;
   }
   keeper_done = false;
   SetSpeakerWatcher(&sleep_watcher);
@@ -323,11 +332,11 @@ bool SpeakerAudioPlaying() {
 }
 
 bool SpeakerAudioAsleep() {
-  return audio_status == kPlaying && asleep_now;
+  return audio_status == kPlaying && closed_asleep;
 }
 
-long long SpeakerWakeToSoundNs() {
-  const long long asked = wake_asked_ns, sounded = woken_sound_ns;
+long long SpeakerToneToSoundNs() {
+  const long long asked = tone_asked_ns, sounded = tone_sound_ns;
   return asked > 0 && sounded >= asked ? sounded - asked : -1;
 }
 

@@ -24,11 +24,11 @@ bool SpeakerAudioAbandoned();
 // away under the game (a driver that can no longer write), or was never started.
 // A device asleep counts as playing.
 bool SpeakerAudioPlaying();
-// For the tests and the benchmark: the device is closed for the quiet, ready to wake.
+// For the tests and the benchmark: the device has closed for the quiet, ready to wake.
 bool SpeakerAudioAsleep();
-// For the benchmark: from the last tone that woke the device to its first sample of sound, in
-// nanoseconds of the callback's clock; -1 before any such sound.
-long long SpeakerWakeToSoundNs();
+// For the tests and the benchmark: from the last tone that came after silence to its first sample
+// of sound, in nanoseconds of the callback's clock; -1 before that tone has sounded.
+long long SpeakerToneToSoundNs();
 
 // Called once by main before the program runs: the tick thread starts at once, and the audio of the
 // speaker starts in the background so that it never delays the first screen. Without an audio
