@@ -31,6 +31,7 @@
   X(SDL_UpperBlitScaled)                \
   X(SDL_WaitEventTimeout)               \
   X(SDL_PollEvent)                      \
+  X(SDL_PushEvent)                      \
   X(SDL_EventState)                     \
   X(SDL_StartTextInput)
 
