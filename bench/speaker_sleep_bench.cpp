@@ -2,7 +2,7 @@
 // sound the audio callback renders, 20 times, each after the device has closed for the quiet;
 // beside it the same tone on a device that is awake. SDL's dummy driver, which asks for its
 // samples as they would play.
-// Links: zimrona_host_audio zimrona_host_clock zimrona_music zimrona_platform
+// Links: zimrona_host_run zimrona_host_audio zimrona_host_clock zimrona_music zimrona_platform
 #include <stdlib.h>
 
 #include <algorithm>
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "host/audio/sdl_speaker.h"
+#include "host/run/process_life.h"
 #include "platform/crt.h"
 
 namespace {

@@ -2,18 +2,14 @@
 
 #include <SDL.h>
 #include <dlfcn.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <cstdio>
-#include <cstdlib>
 #include <mutex>
 #include <thread>
 
-#include "host/clock/tick_thread.h"
 #include "platform/pc_timer.h"
 #include "platform/tick_source.h"
 
@@ -338,26 +334,4 @@ bool SpeakerAudioAsleep() {
 long long SpeakerToneToSoundNs() {
   const long long asked = tone_asked_ns, sounded = tone_sound_ns;
   return asked > 0 && sounded >= asked ? sounded - asked : -1;
-}
-
-void StartTimerAndSpeaker() {
-  StartTickThread();
-  static const bool stop_at_exit = [] { return std::atexit(StopTimerAndSpeaker) == 0; }();
-  (void)stop_at_exit;
-  StartSpeakerAudio();
-}
-
-void StopTimerAndSpeaker() {
-  StopTickThread();
-  StopSpeakerAudio();
-}
-
-void EndProcess(int code) {
-  StopTimerAndSpeaker();
-  if (SpeakerAudioAbandoned()) {
-    std::fflush(stdout);
-    std::fflush(stderr);
-    _exit(code);
-  }
-  std::exit(code);
 }

@@ -9,10 +9,12 @@
 // After two seconds with the speaker silent and no tune holding the timer, the device is closed
 // and the timer's ticks come from the clock thread; the next tone one can hear opens it again.
 //
-// Called by StartTimerAndSpeaker: opens the audio on a thread of its own and returns at once.
+// Called as the game starts (StartTimerAndSpeaker): opens the audio on a thread of its own and
+// returns at once.
 void StartSpeakerAudio();
-// Called by StopTimerAndSpeaker: waits for a start in progress, then closes the audio. A sound
-// system that does not finish either within a second is left behind, so the game still ends.
+// Called as the game ends (StopTimerAndSpeaker): waits for a start in progress, then closes the
+// audio. A sound system that does not finish either within a second is left behind, so the game
+// still ends.
 void StopSpeakerAudio();
 // For the tests, and for the window before it gives back SDL's video: waits up to timeout_ms for
 // the audio's start to end; true once it plays, false when it failed, was never started, or has
@@ -29,15 +31,3 @@ bool SpeakerAudioAsleep();
 // For the tests and the benchmark: from the last tone that came after silence to its first sample
 // of sound, in nanoseconds of the callback's clock; -1 before that tone has sounded.
 long long SpeakerToneToSoundNs();
-
-// Called once by main before the program runs: the tick thread starts at once, and the audio of the
-// speaker starts in the background so that it never delays the first screen. Without an audio
-// device the game goes on silently.
-void StartTimerAndSpeaker();
-// Called by main at the end (also run at exit): stops the tick thread and the audio. Safe to call
-// more than once, and when nothing was started.
-void StopTimerAndSpeaker();
-// Called by main as its very last step: ends the process with the exit code. When the sound system
-// hung and was left behind, the C library's own exit work (flushing every open file, the sound's
-// among them) would wait on it for ever, so the process then ends without it.
-[[noreturn]] void EndProcess(int code);

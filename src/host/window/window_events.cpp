@@ -7,7 +7,7 @@
 #include "host/window/private/window_clock.h"
 #include "host/window/private/window_signals.h"
 #include "host/window/private/xlib_hooks.h"
-#include "host/window/window_console.h"
+#include "host/window/window_host.h"
 #include "host/window/window_keys.h"
 #include "platform/exit_chain.h"
 

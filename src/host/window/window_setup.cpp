@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "host/audio/sdl_speaker.h"
 #include "host/window/private/window_backend.h"
 #include "host/window/private/window_clock.h"
 #include "host/window/private/window_signals.h"
@@ -89,9 +88,8 @@ void WindowConsole::Close() {
   sdl_->SDL_DestroyWindow(window_);
   window_ = nullptr;
   surface_ = nullptr;
-  // SDL counts the users of its parts without a lock, and the sound's thread may still be starting
-  // SDL's audio (a window closed in the first moments): let it finish first, a second at most.
-  WaitForSpeakerAudio(1000);
+  // SDL counts the users of its parts without a lock: the runner has stopped the sound (its start
+  // too, when the window is closed in the first moments) before the window closes.
   sdl_->SDL_QuitSubSystem(SDL_INIT_VIDEO);
   CloseTimingLog();
 }

@@ -5,7 +5,7 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
-#include "host/window/window_console.h"
+#include "host/window/window_host.h"
 
 namespace {
 
