@@ -340,6 +340,11 @@ TEST_F(SpeakerSleep, TheClockThreadTicksAndATonePairWakesTheDeviceForItsFullLeng
   std::this_thread::sleep_for(milliseconds(2100));
   EXPECT_NEAR(SystemClockTicks() - clock_before, 38, 19);
   EXPECT_TRUE(SpeakerAudioAsleep());
+  // The tune player's silence, a tone above hearing with the speaker on, does not wake it.
+  ProgramSpeakerChannel(36);
+  SetSpeakerGate(true);
+  SetSpeakerGate(false);
+  EXPECT_TRUE(SpeakerAudioAsleep());
 
   const auto before = std::chrono::steady_clock::now();
   ToneOn(800);
