@@ -33,6 +33,7 @@ constexpr int kPlayedLines = 10;
 constexpr int kWordsPerLine = 13;
 constexpr int kHiddenLetters = kPlayedLines * kWordsPerLine * 2;
 constexpr double kIdleSeconds = 3.0;
+constexpr int kSpeakerSleepMs = 2500;
 constexpr int kStartRuns = 8;
 // A key whose frame has not come by then drew nothing (a cursor moved in its dark half).
 constexpr int kFrameWaitMs = 30;
@@ -232,6 +233,9 @@ Figures MeasureWindow(const std::string& display, const fs::path& folder, int wi
     }
     RunCommand({"xdotool", "search", "--sync", "--name", "^Zimrona$", "windowfocus", "--sync"},
                display, 5000);
+    // The quiet speaker sleeps after two seconds: its thread ends before the measure, not during
+    // it (an ended thread's time would drop out of the sum).
+    std::this_thread::sleep_for(std::chrono::milliseconds(kSpeakerSleepMs));
     f.cpu_settings = IdleCpuPercent(run.pid());
     // Completion type 8 (every letter) from the list, then two guesses on the strip, then start.
     for (const char* key : {"Down", "Down", "Return", "Down", "Down", "Down", "Down", "Down",
@@ -239,6 +243,7 @@ Figures MeasureWindow(const std::string& display, const fs::path& folder, int wi
       RunCommand({"xdotool", "key", key}, display);
     }
     run.WaitQuiet(300);
+    std::this_thread::sleep_for(std::chrono::milliseconds(kSpeakerSleepMs));
     f.cpu_play = IdleCpuPercent(run.pid());
     run.NewLines();
     for (int letter = 0; letter < kHiddenLetters; ++letter) {
@@ -290,6 +295,7 @@ Figures MeasureTerminal(const fs::path& folder) {
   {
     PtyTerminal t(options);
     t.WaitQuiet(400, 5000);
+    t.Pump(kSpeakerSleepMs);
     f.cpu_settings = IdleCpuPercent(t.Pid());
     for (const char* key :
          {"\x1b[B", "\x1b[B", "\r", "\x1b[B", "\x1b[B", "\x1b[B", "\x1b[B", "\x1b[B", "\x1b[B",
@@ -297,6 +303,7 @@ Figures MeasureTerminal(const fs::path& folder) {
       t.Send(key);
     }
     t.WaitQuiet(300);
+    t.Pump(kSpeakerSleepMs);
     f.cpu_play = IdleCpuPercent(t.Pid());
     for (int letter = 0; letter < kHiddenLetters; ++letter) {
       TerminalKey(t, "c", f.wrong);

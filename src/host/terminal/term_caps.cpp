@@ -141,32 +141,53 @@ std::string CrashRestoreBytes(const TermModes& modes) {
   return crash;
 }
 
-bool AskReorderingOff(int wait_ms) {
+bool ReorderingAnswer::Ask(long long now_ms, int wait_ms) {
   // The request for the primary attributes follows: every terminal answers that, so its answer
   // ends the wait for one that does not know the mode request.
   const std::string question = "\x1b[8$p\x1b[c";
   if (write(STDOUT_FILENO, question.data(), question.size()) !=
       static_cast<ssize_t>(question.size()))
     return false;
-  std::string answers;
-  const long long deadline = TermNowMs() + wait_ms;
-  for (;;) {
-    const long long left = deadline - TermNowMs();
+  pending_ = true;
+  deadline_ms_ = now_ms + wait_ms;
+  return true;
+}
+
+bool ReorderingAnswer::Collect(long long now_ms, bool wait) {
+  if (!pending_) return false;
+  bool read_any = false;
+  while (pending_) {
+    const long long left = deadline_ms_ - now_ms;
     if (left <= 0) break;
     pollfd fd{STDIN_FILENO, POLLIN, 0};
-    if (poll(&fd, 1, static_cast<int>(left)) <= 0 || (fd.revents & POLLIN) == 0) break;
+    const int timeout = wait ? static_cast<int>(left) : 0;
+    if (poll(&fd, 1, timeout) <= 0 || (fd.revents & POLLIN) == 0) {
+      if (wait) break;
+      return read_any;
+    }
     char buffer[64];
     const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
     if (n <= 0) break;
-    answers.append(buffer, static_cast<std::size_t>(n));
+    read_any = true;
+    bytes_.append(buffer, static_cast<std::size_t>(n));
     // The primary attributes' answer: ESC [ ? ... c.
-    const auto attributes = answers.find("\x1b[?");
-    if (attributes != std::string::npos && answers.find('c', attributes) != std::string::npos)
-      break;
-    if (answers.size() > 256) break;  // no answer of a terminal; keys typed meanwhile are lost
+    const auto attributes = bytes_.find("\x1b[?");
+    if (attributes != std::string::npos) {
+      const auto end = bytes_.find('c', attributes);
+      if (end != std::string::npos) {
+        bytes_.erase(attributes, end + 1 - attributes);
+        break;
+      }
+    }
+    if (bytes_.size() > 256) break;  // no answer of a terminal
+    if (wait) now_ms = TermNowMs();
   }
-  const int answer = ModeAnswer(answers);
-  return answer == 2 || answer == 4;
+  // Answered, or waited for long enough.
+  pending_ = false;
+  const int answer = ModeAnswer(bytes_);
+  reordering_off_ = answer == 2 || answer == 4;
+  if (answer >= 0) bytes_.erase(bytes_.find("\x1b[8;"), 7);
+  return read_any;
 }
 
 bool HasAlternateScreen() {

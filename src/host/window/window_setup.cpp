@@ -6,12 +6,24 @@
 
 #include "host/window/private/window_backend.h"
 #include "host/window/private/window_clock.h"
+#include "host/window/private/window_signals.h"
 #include "host/window/private/xlib_hooks.h"
 #include "host/window/window_icon.h"
 
 namespace {
 
 constexpr const char* kTitle = "Zimrona";
+
+// The calls of the window that is open, for the waker of its waits.
+const SdlVideo* woken_sdl = nullptr;
+
+// On the signal waker's thread: an event of no meaning ends the window's wait, which then looks at
+// the signal.
+void WakeTheWindow() {
+  SDL_Event event{};
+  event.type = SDL_USEREVENT;
+  woken_sdl->SDL_PushEvent(&event);
+}
 
 }  // namespace
 
@@ -73,6 +85,8 @@ bool WindowConsole::Open(std::string& error) {
     }
   }
   sdl_->SDL_StartTextInput();
+  woken_sdl = sdl_;
+  SetEndSignalWaker(WakeTheWindow);
   blink_start_ms_ = WindowNowMs();
   layout_stale_ = true;
 
@@ -83,6 +97,8 @@ bool WindowConsole::Open(std::string& error) {
 
 void WindowConsole::Close() {
   if (window_ == nullptr) return;
+  // No wake may go through the window once it is gone (the X library would end the process).
+  SetEndSignalWaker(nullptr);
   sdl_->SDL_DestroyWindow(window_);
   window_ = nullptr;
   surface_ = nullptr;

@@ -32,6 +32,7 @@
   X(SDL_SetWindowIcon)                  \
   X(SDL_WaitEventTimeout)               \
   X(SDL_PollEvent)                      \
+  X(SDL_PushEvent)                      \
   X(SDL_EventState)                     \
   X(SDL_StartTextInput)
 

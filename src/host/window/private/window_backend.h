@@ -26,9 +26,9 @@
 inline constexpr int kFirstScale = 2;
 // Room left for the window's frame and the desktop's bars when the first scale is chosen.
 inline constexpr int kFrameAllowance = 64;
-// The longest single wait: a signal may wake another of the game's threads instead of the one that
-// waits for the window, so the signals are looked at least this often.
-inline constexpr int kLongestWaitMs = 100;
+// A wait while nothing blinks has no bound of its own: an end signal wakes it through an event
+// (SetEndSignalWaker), a key or the window's own events through SDL.
+inline constexpr int kNoBlinkMs = 1 << 30;
 
 inline constexpr std::size_t kMostKeysWaiting = 16;
 
