@@ -2,6 +2,8 @@
 // passages are. These tests keep that record true and keep the bands growing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdio>
 #include <fstream>
@@ -145,21 +147,15 @@ Passages Band(const Topic& topic, std::size_t band) {
   return Passages(first, first + 3);
 }
 
-// The row as the source writes it, blanks runs counted as one.
-std::string Row(const std::string& title, const Measures (&bands)[3]) {
+// A row of one measure's table as the source writes it, runs of blanks counted as one.
+std::string Row(const std::string& title, const std::array<Measures, 3>& bands, const char* format,
+                double Measures::*field) {
   std::string row = title;
-  const auto add = [&](const char* format, double Measures::*field) {
-    for (std::size_t b = 0; b < 3; ++b) {
-      char number[32];
-      std::snprintf(number, sizeof number, format, bands[b].*field);
-      row += (b == 0 ? " " : " / ") + std::string(number);
-    }
-  };
-  add("%.1f", &Measures::lines);
-  add("%.0f", &Measures::words);
-  add("%.0f", &Measures::joined);
-  add("%.2f", &Measures::letters);
-  add("%.0f", &Measures::long_words);
+  for (std::size_t b = 0; b < 3; ++b) {
+    char number[32];
+    std::snprintf(number, sizeof number, format, bands[b].*field);
+    row += (b == 0 ? " " : " / ") + std::string(number);
+  }
   return row;
 }
 
@@ -173,25 +169,52 @@ std::string Squeezed(const std::string& text) {
   return out;
 }
 
+// The source has one table for each measure: its heading line, then a row for each topic in
+// reading order and a last row for all the topics together.
 TEST(BundledStories, TheMeasuresInTheSourceAreTrue) {
   const Source source = ReadSource();
   ASSERT_EQ(source.topics.size(), 6U);
-  std::set<std::string> rows;
-  for (const std::string& note : source.notes) rows.insert(Squeezed(note));
+  std::vector<std::string> titles;
+  std::vector<std::array<Measures, 3>> measures;
   Passages all[3];
   for (const Topic& topic : source.topics) {
     ASSERT_EQ(topic.passages.size(), 9U) << topic.title;
-    Measures bands[3];
+    std::array<Measures, 3> bands;
     for (std::size_t b = 0; b < 3; ++b) {
       bands[b] = Measure(Band(topic, b));
       for (const auto& passage : Band(topic, b)) all[b].push_back(passage);
     }
-    const std::string row = Row(topic.title, bands);
-    EXPECT_TRUE(rows.contains(row)) << "data/stories.txt should record: " << row;
+    titles.push_back(topic.title);
+    measures.push_back(bands);
   }
-  const Measures bands[3] = {Measure(all[0]), Measure(all[1]), Measure(all[2])};
-  const std::string row = Row("all", bands);
-  EXPECT_TRUE(rows.contains(row)) << "data/stories.txt should record: " << row;
+  titles.push_back("כל הנושאים");
+  measures.push_back({Measure(all[0]), Measure(all[1]), Measure(all[2])});
+
+  struct Table {
+    const char* heading;
+    const char* format;
+    double Measures::*field;
+  };
+  const Table tables[] = {
+      {"שורות בקטע, בממוצע:", "%.1f", &Measures::lines},
+      {"מילים בקטע, בממוצע:", "%.0f", &Measures::words},
+      {"משפטים מחוברים, באחוזים מכל המשפטים:", "%.0f", &Measures::joined},
+      {"אותיות במילה, בממוצע:", "%.2f", &Measures::letters},
+      {"מילים של 7 אותיות ויותר, באחוזים:", "%.0f", &Measures::long_words},
+  };
+  std::vector<std::string> notes;
+  for (const std::string& note : source.notes) notes.push_back(Squeezed(note));
+  for (const Table& table : tables) {
+    const auto heading = std::find(notes.begin(), notes.end(), table.heading);
+    ASSERT_NE(heading, notes.end()) << "data/stories.txt should have the table: " << table.heading;
+    ASSERT_EQ(std::count(notes.begin(), notes.end(), table.heading), 1) << table.heading;
+    const auto first_row = static_cast<std::size_t>(heading - notes.begin()) + 1;
+    for (std::size_t t = 0; t < titles.size(); ++t) {
+      const std::string row = Row(titles[t], measures[t], table.format, table.field);
+      const std::string written = first_row + t < notes.size() ? notes[first_row + t] : "";
+      EXPECT_EQ(written, row) << "data/stories.txt, under \"" << table.heading << "\"";
+    }
+  }
 }
 
 // Each band of a topic is plainly harder than the one below it: longer passages, more words,
