@@ -206,7 +206,8 @@ TEST(BundledStories, TheMeasuresInTheSourceAreTrue) {
   for (const std::string& note : source.notes) notes.push_back(Squeezed(note));
   for (const Table& table : tables) {
     const auto heading = std::find(notes.begin(), notes.end(), table.heading);
-    ASSERT_NE(heading, notes.end()) << "data/stories.txt should have the table: " << table.heading;
+    ASSERT_TRUE(heading != notes.end())
+        << "data/stories.txt should have the table: " << table.heading;
     ASSERT_EQ(std::count(notes.begin(), notes.end(), table.heading), 1) << table.heading;
     const auto first_row = static_cast<std::size_t>(heading - notes.begin()) + 1;
     for (std::size_t t = 0; t < titles.size(); ++t) {
