@@ -1,5 +1,6 @@
-// What stands behind the text screen: a real terminal or the headless console of the tests. The
-// screen unit (crt.cpp) owns the cells; a backend only shows them and supplies keys and time.
+// What stands behind the text screen: a host's console (the terminal, the window, the web page) or
+// the headless console of the tests. The screen unit (crt.cpp) owns the cells; a backend only
+// shows them and supplies keys and time.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +15,16 @@ struct ScreenView {
   int cursor_row;
   bool cursor_visible;  // full block or hidden
 };
+
+// The screen's rows in both text modes.
+inline constexpr int kScreenRows = 25;
+// The attribute bit that blinks a cell's foreground.
+inline constexpr std::uint8_t kBlinkAttribute = 0x80;
+
+// The view's width: 40 in the 40-column mode, 80 for any other width a view may give.
+constexpr int ViewColumns(const ScreenView& view) {
+  return view.columns == 40 ? 40 : 80;
+}
 
 // One key as the old keyboard delivered it: an ordinary character, or 0 followed by a scan code.
 struct PcKey {
@@ -58,8 +69,6 @@ class ConsoleBackend {
   virtual void Sleep(int milliseconds) = 0;
   // Called for the bell byte 7.
   virtual void Beep() {}
-  // Called when the game switches between 40 and 80 columns.
-  virtual void TextModeChanged(int /*columns*/) {}
 };
 
 // The backend in use; the terminal's or a test's. The screen unit does not own it.

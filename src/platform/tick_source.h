@@ -12,7 +12,9 @@ class TickSource {
   // Called by ProgramTimerChannel0 after the divisor changed, on the caller's thread (the tick's
   // own too, while its handler runs): the next tick is due one full period of the new rate later.
   virtual void Reprogrammed() = 0;
-  // Called by WaitForTimerTick: returns after about one tick of real time.
+  // Called by WaitForTimerTick: returns after about one tick of real time. Only the tune player's
+  // waiting PlayTune (noWait other than 1) calls it, which the game itself never does; it is kept
+  // so that the player keeps its whole interface on every host.
   virtual void WaitForTick() = 0;
   // Called by UseManualTimer before the manual clock takes over: no tick may run once it returns.
   virtual void Stop() = 0;

@@ -21,8 +21,6 @@
 
 // How long after an Esc the next byte may come and still belong to the same key sequence.
 inline constexpr int kEscDelayMs = 25;
-// Each half of a blink period when we blink the cells ourselves.
-inline constexpr long long kBlinkHalfMs = 250;
 
 // Monotonic milliseconds.
 long long TermNowMs();

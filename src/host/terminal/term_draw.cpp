@@ -7,6 +7,7 @@
 #include <string>
 
 #include "host/terminal/term_console.h"
+#include "platform/blink.h"
 
 short TerminalConsole::Pair(const TermCell& cell) {
   const int pair = PairNumber(cell, caps_);
@@ -144,7 +145,7 @@ void TerminalConsole::Draw(bool full) {
 }
 
 void TerminalConsole::Present(const ScreenView& view) {
-  const int columns = view.columns == 40 ? 40 : 80;
+  const int columns = ViewColumns(view);
   const auto bytes = static_cast<std::size_t>(columns * kAreaRows * 2);
   std::memcpy(cells_.data(), view.cells, bytes);
   view_ = view;

@@ -19,19 +19,18 @@ long long NowMs() {
 }  // namespace
 
 void WebConsole::Present(const ScreenView& view) {
-  const std::size_t bytes = static_cast<std::size_t>(view.columns * view.rows * 2);
-  std::memcpy(cells_.data(), view.cells, std::min(bytes, cells_.size()));
   view_ = view;
-  view_.cells = cells_.data();
   shown_ = true;
-  PageShowCells(cells_.data(), view.columns, view.cursor_column, view.cursor_row,
-                view.cursor_visible);
   Redraw();
+  // The page's test hook reads the cells where they stay: the video card's copy.
+  PageShowCells(view_.cells, view.columns, view.cursor_column, view.cursor_row,
+                view.cursor_visible);
 }
 
 void WebConsole::Redraw() {
   if (!shown_) return;
   std::uint32_t changed = card_.Render(view_, BlinkPhaseAt(NowMs()));
+  view_ = card_.ShownView();
   // Each run of changed text rows goes to the canvas as one band of pixels.
   int row = 0;
   while (changed != 0) {

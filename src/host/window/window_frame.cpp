@@ -8,6 +8,7 @@ void WindowConsole::Draw() {
   if (layout_stale_ && !Layout()) return;
   const BlinkPhase phase = BlinkPhaseAt(WindowNowMs() - blink_start_ms_);
   const std::uint32_t rows = card_.Render(view_, phase);
+  view_ = card_.ShownView();
   if (rows == 0 && !update_all_) return;
   const long long drawn_from = WindowNowNs();
   Blit(rows);

@@ -1,7 +1,6 @@
 // The program's calls into the window: a new screen, a wait for keys, a pause. Each waits on SDL's
 // events, waking for the blink's turns.
 #include <algorithm>
-#include <cstring>
 
 #include "host/window/private/window_backend.h"
 #include "host/window/private/window_clock.h"
@@ -13,12 +12,7 @@ int WindowConsole::UntilBlinkChange() const {
 }
 
 void WindowConsole::Present(const ScreenView& view) {
-  const int columns = view.columns == 40 ? 40 : 80;
-  std::memcpy(cells_.data(), view.cells, static_cast<std::size_t>(columns * kVideoRows * 2));
   view_ = view;
-  view_.columns = columns;
-  view_.rows = kVideoRows;
-  view_.cells = cells_.data();
   have_view_ = true;
   CheckSignals();
   Draw();

@@ -76,9 +76,10 @@ class WindowConsole : public ConsoleBackend {
   std::array<std::uint32_t, 64> mapped_{};
   std::vector<std::uint32_t> scaled_row_;
 
+  // The video card holds the one copy of the screen: view_ is the program's screen until the next
+  // frame is drawn, the card's copy of it from then on.
   VideoCard card_;
-  std::array<std::uint8_t, kScreenMemoryBytes> cells_{};
-  ScreenView view_{cells_.data(), 80, 25, 1, 1, false};
+  ScreenView view_{nullptr, 80, kVideoRows, 1, 1, false};
   bool have_view_ = false;
   long long blink_start_ms_ = 0;
   // Keys that came while the program slept, for its next look.
