@@ -23,8 +23,7 @@ void RunSettingsScreen() {
   DelayMs(100);
   LastKey = 0;
 
-  TopicTitles[0] = FillerTitle;
-  PassageTitles[0] = FillerTitle;
+  PutFillerTitles();
   ClearScreen();
 
   SetForeground(kBlack);

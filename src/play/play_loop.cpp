@@ -95,6 +95,10 @@ void ResetPlay() {
   RightEdge = kStartRightEdge;
 }
 
+void ClearWrongLetters() {
+  WrongCount = 0;
+}
+
 void ClearWrongHistory() {
   for (auto& line : WrongHistory) {
     for (auto& entry : line) entry.Clear();

@@ -25,6 +25,8 @@ extern WrongText WrongHistory[MaxPassageLines + 1][kMaxBoardWidth + 1];
 bool PlayPassage();
 
 void ClearWrongHistory();
+// Called by the main loop before it draws the empty box of wrong letters: none typed yet.
+void ClearWrongLetters();
 // Puts everything play keeps (the wrong letters, the scores, the history, the cursor and the
 // board's right edge) back as it was before start-up, for runs of the whole program in tests.
 void ResetPlay();

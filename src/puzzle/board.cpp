@@ -112,15 +112,7 @@ void HidePassageLetters() {
   const int count = PassageLineCount < 0                 ? 0
                     : PassageLineCount > MaxPassageLines ? MaxPassageLines
                                                          : PassageLineCount;
-  std::size_t width = 0;
-  for (int i = 1; i <= count; ++i) width = std::max(width, PassageLines[i].size());
-  for (int i = 1; i <= count; ++i) {
-    const std::size_t pad = width - PassageLines[i].size();
-    if (pad == 0) continue;
-    LineText padded(std::string(pad, ' '));
-    padded.Append(PassageLines[i]);
-    PassageLines[i] = padded;
-  }
+  AlignPassageLines();
 
   PassageSwitches passage;
   for (int i = 1; i <= count; ++i) {

@@ -63,7 +63,7 @@ void MainLoop() {
     LoadPassage(SelectedTopic, SelectedPassage);
     HidePassageLetters();
     DrawPlayScreen();
-    WrongCount = 0;
+    ClearWrongLetters();
     DrawWrongBox();
     if (PlayPassage()) continue;  // back to the menu
     if (AskReplay()) continue;    // the settings screen again, selections kept

@@ -1,5 +1,8 @@
 #include "stories/passage.h"
 
+#include <algorithm>
+#include <string>
+
 #include "stories/story_index.h"
 #include "stories/story_store.h"
 #include "stories/story_text.h"
@@ -46,6 +49,21 @@ void LoadPassage(std::int16_t topic, std::int16_t passage) {
     }
   }
   CloseStoryLines();
+}
+
+void AlignPassageLines() {
+  const int count = PassageLineCount < 0                 ? 0
+                    : PassageLineCount > MaxPassageLines ? MaxPassageLines
+                                                         : PassageLineCount;
+  std::size_t width = 0;
+  for (int i = 1; i <= count; ++i) width = std::max(width, PassageLines[i].size());
+  for (int i = 1; i <= count; ++i) {
+    const std::size_t pad = width - PassageLines[i].size();
+    if (pad == 0) continue;
+    LineText padded(std::string(pad, ' '));
+    padded.Append(PassageLines[i]);
+    PassageLines[i] = padded;
+  }
 }
 
 void ResetPassage() {

@@ -119,6 +119,11 @@ void BuildPassageTitles(std::int16_t t) {
   CloseStoryLines();
 }
 
+void PutFillerTitles() {
+  TopicTitles[0] = FillerTitle;
+  PassageTitles[0] = FillerTitle;
+}
+
 void ResetStoryIndex() {
   TopicCount = 0;
   for (auto& title : TopicTitles) title.Clear();

@@ -22,6 +22,9 @@ void BuildTopicIndex();
 // "ERROR!" when the topic search runs out of lines.
 void BuildPassageTitles(std::int16_t t);
 
+// Called by the settings screen each time it opens: entry 0 of both title tables holds FillerTitle.
+void PutFillerTitles();
+
 // Header line tests, shared by the scans.
 bool IsTopicHeader(const Text& line);
 bool IsPassageHeader(const Text& line);
