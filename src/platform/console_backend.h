@@ -71,7 +71,8 @@ class ConsoleBackend {
   virtual void Beep() {}
 };
 
-// The backend in use; the terminal's or a test's. The screen unit does not own it.
+// The backend in use: the one the hosts' runner set for the game, or a test's. The screen unit does
+// not own it.
 void SetConsoleBackend(ConsoleBackend* backend);
 ConsoleBackend* CurrentConsoleBackend();
 // Puts the screen unit back to its state before start-up (mode 3, blank cells, no keys queued).

@@ -1,11 +1,17 @@
 // The operating system under the DOS files and the environment block: the few calls the stand-ins
-// need, filled in by the host (POSIX calls, which the browser's runtime offers too). Paths are the
-// host's; results are errno values, 0 for success.
+// need. The build chooses the file that fills them in (src/host/posix/posix_files.cpp: POSIX calls,
+// which the browser's runtime offers too), and compiles it into the platform's library. Paths are
+// the host's; results are errno values, 0 for success.
 #pragma once
 
 #include <cstddef>
 #include <string>
 
+// The folder a DOS drive letter (upper case) stands for, without a separator at its end: the
+// host's policy.
+std::string OsDriveFolder(char drive);
+// The current folder; "." when it cannot be named.
+std::string OsCurrentFolder();
 // Creates a folder.
 int OsMakeDirectory(const std::string& path);
 // Opens a plain file and nothing else: a folder, a named pipe or a device in the place of a game

@@ -2,10 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <string>
-#include <system_error>
 
 #include "platform/dos_files.h"
 #include "platform/exit_chain.h"
@@ -30,12 +28,6 @@ std::string_view StoredLine(int k) {
   const std::uint32_t offset = g_line_table[static_cast<std::size_t>(k - 1)];
   const auto length = static_cast<std::uint8_t>(g_line_bytes[offset]);
   return {g_line_bytes.get() + offset + 1, length};
-}
-
-std::string CurrentFolder() {
-  std::error_code error;
-  const std::filesystem::path folder = std::filesystem::current_path(error);
-  return error ? std::string(".") : folder.string();
 }
 
 }  // namespace
@@ -76,7 +68,8 @@ void LoadStoryFile() {
   const int error = DosReadWholeFile("stories.dat", contents);
   if (error != kDosOk) {
     // The game cannot go on without stories; a failure is never reported as a normal end.
-    AddExitMessage(std::string("stories.dat: ") + DosErrorReason(error) + " in " + CurrentFolder());
+    AddExitMessage(std::string("stories.dat: ") + DosErrorReason(error) + " in " +
+                   DosCurrentFolder());
     Halt(error);
   }
   StoreStoryText(contents);

@@ -25,7 +25,9 @@ std::atomic<int> audio_status{kNotStarted};
 // is not started again in this process.
 constexpr auto kStopPatience = std::chrono::milliseconds(1000);
 std::atomic<bool> audio_abandoned{false};
-std::thread* audio_starter = nullptr;  // never destroyed, so no thread object outlives main
+// Made at the start and deleted once joined; one given up on is detached and left to the end of
+// the process. A pointer, so that no thread object of ours is left for that end to destroy.
+std::thread* audio_starter = nullptr;
 SDL_AudioDeviceID audio_device = 0;
 SquareWaveVoice voice;
 
