@@ -1,10 +1,5 @@
 // zimrona-teacher: writes and shows teacher.def, the file of choices that a teacher takes away
 // from the pupils.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -14,6 +9,7 @@
 #include <vector>
 
 #include "command_line.h"
+#include "host/posix/safe_write.h"
 #include "story_file.h"
 #include "teacher_file.h"
 
@@ -56,45 +52,6 @@ Writers WhoMayWrite(const std::string& path) {
   if ((perms & fs::perms::others_write) != fs::perms::none) return Writers::kEveryone;
   const auto write = fs::perms::owner_write | fs::perms::group_write;
   return (perms & write) == fs::perms::none ? Writers::kNobody : Writers::kSome;
-}
-
-// The process's file creation mask, which a new file's permissions obey.
-mode_t Umask() {
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return mask;
-}
-
-// Writes beside the file and renames over it, so a failed write never leaves half a block. A
-// link is followed, so that a teacher.def linked to a shared file changes the shared file; the new
-// file keeps the old one's permissions and is made under a fresh name nobody could have prepared.
-bool WriteFileSafely(const std::string& path, const std::string& contents) {
-  std::error_code error;
-  fs::path target = path;
-  if (fs::is_symlink(target, error)) {
-    const fs::path resolved = fs::weakly_canonical(target, error);
-    if (error) return false;
-    target = resolved;
-  }
-  std::string temporary = target.string() + ".XXXXXX";
-  const int fd = ::mkstemp(temporary.data());
-  if (fd < 0) return false;
-  const auto old = fs::status(target, error);
-  const mode_t mode = fs::exists(old) ? static_cast<mode_t>(old.permissions()) : 0666 & ~Umask();
-  bool written = ::fchmod(fd, mode) == 0;
-  for (std::size_t done = 0; written && done < contents.size();) {
-    const ssize_t put = ::write(fd, contents.data() + done, contents.size() - done);
-    if (put < 0 && errno == EINTR) continue;
-    written = put > 0;
-    if (written) done += static_cast<std::size_t>(put);
-  }
-  written = ::close(fd) == 0 && written;
-  if (written) {
-    fs::rename(temporary, target, error);
-    written = !error;
-  }
-  if (!written) fs::remove(temporary, error);
-  return written;
 }
 
 int Set(const std::vector<std::string>& args) {

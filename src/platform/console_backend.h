@@ -57,17 +57,28 @@ inline constexpr std::uint8_t kScanDelete = 0x53;
 inline constexpr std::uint8_t kScanF11 = 0x85;
 inline constexpr std::uint8_t kScanF12 = 0x86;
 
+// The seam a host's console fills (src/host/README.md tells the whole contract). Every call comes
+// from the game's own thread: the screen unit calls Present before each WaitForKeys and each
+// Sleep, so a backend always has the screen as it stands when it waits. A backend may end the
+// game only from inside WaitForKeys, Sleep or Present, and only by Halt (a closed window, a
+// signal, a new start on the page); it never calls back into the game.
 class ConsoleBackend {
  public:
   virtual ~ConsoleBackend() = default;
-  // Called by the screen unit when the program starts to wait; shows the cells as they are.
+  // Called by the screen unit when the program starts to wait, and once more at the end so that
+  // the last screen is seen; shows the cells as they are. The view's cells are the screen unit's
+  // and stay as they are until the program runs again: a backend that draws later (a blink, a
+  // resize) keeps a copy, one per frame.
   virtual void Present(const ScreenView& view) = 0;
-  // Called by KeyAvailable with an empty key queue. Waits at most timeout_ms for input and appends
-  // the keys it decoded to keys. Returns at once when keys are already there.
+  // Called by KeyAvailable, after Present, with an empty key queue. Waits at most timeout_ms (0:
+  // not at all) for input and appends the keys it decoded to keys; returns at once when keys are
+  // already there. It may return early with none.
   virtual void WaitForKeys(std::deque<PcKey>& keys, int timeout_ms) = 0;
-  // Called by DelayMs, after Present.
+  // Called by DelayMs, after Present: lets the time pass (a host keeps showing the blink
+  // meanwhile); keys that come are kept for the next WaitForKeys.
   virtual void Sleep(int milliseconds) = 0;
-  // Called for the bell byte 7.
+  // Called for the bell byte 7 as the program writes it, with no Present before it; never waits
+  // and never halts.
   virtual void Beep() {}
 };
 
