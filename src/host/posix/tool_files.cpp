@@ -1,4 +1,4 @@
-#include "host/posix/safe_write.h"
+#include "host/posix/tool_files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -22,7 +22,8 @@ mode_t Umask() {
 
 }  // namespace
 
-bool WriteFileSafely(const std::string& path, const std::string& contents) {
+bool WriteFileSafely(const std::string& path, const std::string& contents,
+                     std::optional<unsigned> forced_mode) {
   std::error_code error;
   fs::path target = path;
   if (fs::is_symlink(target, error)) {
@@ -34,7 +35,9 @@ bool WriteFileSafely(const std::string& path, const std::string& contents) {
   const int fd = ::mkstemp(temporary.data());
   if (fd < 0) return false;
   const auto old = fs::status(target, error);
-  const mode_t mode = fs::exists(old) ? static_cast<mode_t>(old.permissions()) : 0666 & ~Umask();
+  const mode_t mode = forced_mode       ? static_cast<mode_t>(*forced_mode)
+                      : fs::exists(old) ? static_cast<mode_t>(old.permissions())
+                                        : 0666 & ~Umask();
   bool written = ::fchmod(fd, mode) == 0;
   for (std::size_t done = 0; written && done < contents.size();) {
     const ssize_t put = ::write(fd, contents.data() + done, contents.size() - done);
@@ -49,4 +52,13 @@ bool WriteFileSafely(const std::string& path, const std::string& contents) {
   }
   if (!written) fs::remove(temporary, error);
   return written;
+}
+
+bool MakeFolderWithMode(const std::string& path, unsigned mode) {
+  return ::mkdir(path.c_str(), static_cast<mode_t>(mode)) == 0 &&
+         ::chmod(path.c_str(), static_cast<mode_t>(mode)) == 0;
+}
+
+bool RunByRoot() {
+  return ::geteuid() == 0;
 }
