@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "host/web/web_page.h"
 #include "platform/cp862.h"
@@ -106,6 +107,38 @@ void WebConsole::HaltOnRestart() const {
 WebConsole& PageConsole() {
   static WebConsole console;
   return console;
+}
+
+std::string PageNamedKeys() {
+  struct NamedKey {
+    const char* name;
+    PcKey key;
+  };
+  // The keys the game takes besides typed characters, by the names browsers give them (some older
+  // ones give the short names).
+  static constexpr NamedKey kNamedKeys[] = {
+      {"ArrowUp", {0, kScanUp}},
+      {"ArrowDown", {0, kScanDown}},
+      {"ArrowLeft", {0, kScanLeft}},
+      {"ArrowRight", {0, kScanRight}},
+      {"Up", {0, kScanUp}},
+      {"Down", {0, kScanDown}},
+      {"Left", {0, kScanLeft}},
+      {"Right", {0, kScanRight}},
+      {"Enter", {13, 0}},
+      {"Escape", {27, 0}},
+      {"Esc", {27, 0}},
+      {"Backspace", {8, 0}},
+      {"F1", {0, kScanF1}},
+      {"F9", {0, kScanF9}},
+  };
+  std::string json = "{";
+  for (const NamedKey& named : kNamedKeys) {
+    if (json.size() > 1) json += ",";
+    json += "\"" + std::string(named.name) + "\":[" + std::to_string(named.key.ch) + "," +
+            std::to_string(named.key.scan) + "]";
+  }
+  return json + "}";
 }
 
 // --- Called by the page's key handlers. ---

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <string>
 
 #include "platform/console_backend.h"
 #include "platform/video_card.h"
@@ -51,3 +52,5 @@ class WebConsole : public ConsoleBackend {
 
 // The console of the page, for the key handlers and the main loop.
 WebConsole& PageConsole();
+// The keys the page hands over by name, for PageSetNamedKeys.
+std::string PageNamedKeys();

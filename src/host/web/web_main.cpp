@@ -62,6 +62,7 @@ PagePieces pieces;
 }  // namespace
 
 void RunOnWebPage(int (*program)(), void (*reset_rooms)()) {
+  PageSetNamedKeys(PageNamedKeys());
   for (;;) {
     reset_rooms();
     ResetSpeaker();
