@@ -138,7 +138,7 @@ class Checker {
     in_topic_ = true;
     topic_line_ = line.number;
     passages_in_topic_ = 0;
-    const TopicHeader header = SplitTopicHeader(line.bytes);
+    const TopicHeaderParts header = SplitTopicHeader(line.bytes);
     topic_title_ = header.title;
     if (topic_ == kMaxTopics + 1)
       Fault(line.number, "more than " + std::to_string(kMaxTopics) +

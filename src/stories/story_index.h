@@ -5,8 +5,7 @@
 
 #include "state/fixed_text.h"
 #include "state/game_state.h"
-
-inline constexpr std::uint8_t HeaderMark = 0xFE;
+#include "stories/story_format.h"
 
 // Shown where no topic or passage is selected: 29 underscores.
 inline constexpr const char* FillerTitle = "_____________________________";
