@@ -213,9 +213,9 @@ class Checker {
     ++nonblank_;
     ++report_.text_lines;
     if (nonblank_ == 1) passage_opening_ = std::string(text);
-    if (nonblank_ == MaxPassageLines + 1)
-      Fault(line.number, PassageName() + " has more than " + std::to_string(MaxPassageLines) +
-                             " lines: the game loads only " + std::to_string(MaxPassageLines) +
+    if (nonblank_ == kMaxPassageLines + 1)
+      Fault(line.number, PassageName() + " has more than " + std::to_string(kMaxPassageLines) +
+                             " lines: the game loads only " + std::to_string(kMaxPassageLines) +
                              ", not " + QuotedLine(text));
     if (text.size() > kLineMax) {
       Fault(line.number, "a line of " + std::to_string(text.size()) +

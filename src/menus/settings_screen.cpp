@@ -1,6 +1,5 @@
 #include "menus/settings_screen.h"
 
-#include <string>
 
 #include "menus/menu_keys.h"
 #include "menus/pickers.h"
@@ -26,11 +25,7 @@ void RunSettingsScreen() {
   PutFillerTitles();
   ClearScreen();
 
-  SetForeground(kBlack);
-  SetBackground(kYellow);
-  DrawDoubleFrame(29, 1, 50, 3, kYellow);
-  const std::string title = "   \"Zimrona\"   ";
-  WriteAt(40 - static_cast<int>(title.size()) / 2, 2, title);
+  DrawTitleBlock(kBlack);
 
   SetForeground(kWhite);
   SetBackground(kBlack);

@@ -7,7 +7,7 @@
 #include "stories/story_store.h"
 #include "stories/story_text.h"
 
-LineText PassageLines[MaxPassageLines + 1];
+LineText PassageLines[kMaxPassageLines + 1];
 std::int16_t PassageLineCount = 0;
 
 std::string_view TrimBlanks(std::string_view text) {
@@ -42,7 +42,7 @@ void LoadPassage(std::int16_t topic, std::int16_t passage) {
       const std::string_view text = TrimBlanks(line.view());
       if (!text.empty() && static_cast<std::uint8_t>(text.front()) == HeaderMark) break;
       // Lines past the tenth have no place on the board.
-      if (text.empty() || PassageLineCount == MaxPassageLines) continue;
+      if (text.empty() || PassageLineCount == kMaxPassageLines) continue;
       ++PassageLineCount;
       PassageLines[PassageLineCount] = text;
       ShowStoryBytesAsGlyphs(PassageLines[PassageLineCount]);
@@ -52,9 +52,9 @@ void LoadPassage(std::int16_t topic, std::int16_t passage) {
 }
 
 void AlignPassageLines() {
-  const int count = PassageLineCount < 0                 ? 0
-                    : PassageLineCount > MaxPassageLines ? MaxPassageLines
-                                                         : PassageLineCount;
+  const int count = PassageLineCount < 0                  ? 0
+                    : PassageLineCount > kMaxPassageLines ? kMaxPassageLines
+                                                          : PassageLineCount;
   std::size_t width = 0;
   for (int i = 1; i <= count; ++i) width = std::max(width, PassageLines[i].size());
   for (int i = 1; i <= count; ++i) {

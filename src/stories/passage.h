@@ -6,10 +6,10 @@
 
 #include "state/fixed_text.h"
 
-inline constexpr int MaxPassageLines = 10;
+inline constexpr int kMaxPassageLines = 10;
 
-extern LineText PassageLines[MaxPassageLines + 1];  // 1..PassageLineCount; 0 unused
-extern std::int16_t PassageLineCount;               // 0..MaxPassageLines
+extern LineText PassageLines[kMaxPassageLines + 1];  // 1..PassageLineCount; 0 unused
+extern std::int16_t PassageLineCount;                // 0..kMaxPassageLines
 
 // A story line without the blanks at either end, as a passage's lines are trimmed (the story tool
 // trims them the same way).
