@@ -2,13 +2,16 @@
 
 #include <cerrno>
 
+#include "platform/environment.h"
 #include "platform/os_files.h"
 
 std::string HostPathFromDos(std::string_view dos_name) {
   std::string path;
   std::string_view rest = dos_name;
   if (rest.size() >= 2 && rest[1] == ':') {
-    path = OsDriveFolder(static_cast<char>(rest[0] & ~0x20));
+    const OsDrive drive = OsDriveFolder(static_cast<char>(rest[0] & ~0x20));
+    if (drive.variable != nullptr) path = EnvironmentValue(drive.variable);
+    if (path.empty()) path = drive.folder;
     rest.remove_prefix(2);
     if (!rest.empty() && rest[0] != '\\' && rest[0] != '/') path.push_back('/');
   }

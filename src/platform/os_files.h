@@ -7,9 +7,14 @@
 #include <cstddef>
 #include <string>
 
-// The folder a DOS drive letter (upper case) stands for, without a separator at its end: the
-// host's policy.
-std::string OsDriveFolder(char drive);
+// Where a DOS drive (its letter in upper case) lies: the host's policy. The folder that the
+// environment variable named here gives (none: nullptr), or else the folder given here; either
+// without a separator at its end.
+struct OsDrive {
+  const char* variable = nullptr;
+  std::string folder;
+};
+OsDrive OsDriveFolder(char drive);
 // The current folder; "." when it cannot be named.
 std::string OsCurrentFolder();
 // Creates a folder.

@@ -7,16 +7,12 @@
 #include <filesystem>
 #include <system_error>
 
-#include "platform/environment.h"
 #include "platform/os_files.h"
 
-std::string OsDriveFolder(char drive) {
+OsDrive OsDriveFolder(char drive) {
   // Drive W: (the school's network drive) may be put anywhere; the others lie under /mnt.
-  if (drive == 'W') {
-    std::string folder = EnvironmentValue("ZIMRONA_DRIVE_W");
-    return folder.empty() ? "/mnt/w" : folder;
-  }
-  return std::string("/mnt/") + static_cast<char>(drive | 0x20);
+  if (drive == 'W') return OsDrive{"ZIMRONA_DRIVE_W", "/mnt/w"};
+  return OsDrive{nullptr, std::string("/mnt/") + static_cast<char>(drive | 0x20)};
 }
 
 std::string OsCurrentFolder() {

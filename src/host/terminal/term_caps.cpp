@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "host/terminal/term_console.h"
+#include "host/posix/monotonic_clock.h"
 
 namespace {
 
@@ -143,9 +143,9 @@ bool AskReorderingOff(int wait_ms) {
       static_cast<ssize_t>(question.size()))
     return false;
   std::string answers;
-  const long long deadline = TermNowMs() + wait_ms;
+  const long long deadline = MonotonicNowMs() + wait_ms;
   for (;;) {
-    const long long left = deadline - TermNowMs();
+    const long long left = deadline - MonotonicNowMs();
     if (left <= 0) break;
     pollfd fd{STDIN_FILENO, POLLIN, 0};
     if (poll(&fd, 1, static_cast<int>(left)) <= 0 || (fd.revents & POLLIN) == 0) break;

@@ -37,12 +37,6 @@ TerminalConsole console;
 
 }  // namespace
 
-long long TermNowMs() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
-}
-
 TerminalConsole& Terminal() {
   return console;
 }

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "host/posix/monotonic_clock.h"
 #include "host/terminal/term_caps.h"
 #include "host/terminal/term_keys.h"
 #include "host/terminal/term_output.h"
@@ -23,7 +24,9 @@
 inline constexpr int kEscDelayMs = 25;
 
 // Monotonic milliseconds.
-long long TermNowMs();
+inline long long TermNowMs() {
+  return MonotonicNowMs();
+}
 
 class TerminalConsole : public ConsoleBackend {
  public:

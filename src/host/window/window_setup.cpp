@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/posix/monotonic_clock.h"
 #include "host/window/private/window_backend.h"
-#include "host/window/private/window_clock.h"
 #include "host/window/private/xlib_hooks.h"
 
 namespace {
@@ -59,7 +59,7 @@ bool WindowConsole::Open(std::string& error) {
   }
   sdl_->SDL_SetWindowMinimumSize(window_, kVideoWidth, kVideoHeight);
   sdl_->SDL_StartTextInput();
-  blink_start_ms_ = WindowNowMs();
+  blink_start_ms_ = MonotonicNowMs();
   layout_stale_ = true;
 
   OpenTimingLog();

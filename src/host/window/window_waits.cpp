@@ -2,13 +2,13 @@
 // events, waking for the blink's turns.
 #include <algorithm>
 
+#include "host/posix/monotonic_clock.h"
 #include "host/window/private/window_backend.h"
-#include "host/window/private/window_clock.h"
 
 int WindowConsole::UntilBlinkChange() const {
   if (!have_view_ || !ViewBlinks(view_)) return kLongestWaitMs;
   // One past the turn, so that the phase has turned when we look.
-  return std::min(kLongestWaitMs, MsUntilBlinkChange(WindowNowMs() - blink_start_ms_) + 1);
+  return std::min(kLongestWaitMs, MsUntilBlinkChange(MonotonicNowMs() - blink_start_ms_) + 1);
 }
 
 void WindowConsole::Present(const ScreenView& view) {
@@ -23,14 +23,14 @@ void WindowConsole::WaitForKeys(std::deque<PcKey>& keys, int timeout_ms) {
   // The program asks again only after it has drawn what a key changed: a key that changed
   // nothing has no frame to time.
   if (typed_.empty()) key_ns_ = -1;
-  const long long deadline = WindowNowMs() + timeout_ms;
+  const long long deadline = MonotonicNowMs() + timeout_ms;
   for (;;) {
     if (!typed_.empty()) {
       keys.insert(keys.end(), typed_.begin(), typed_.end());
       typed_.clear();
       return;
     }
-    const long long left = deadline - WindowNowMs();
+    const long long left = deadline - MonotonicNowMs();
     if (left <= 0 && timeout_ms > 0) return;
     Wait(static_cast<int>(std::clamp<long long>(left, 0, UntilBlinkChange())));
     Draw();
@@ -39,9 +39,9 @@ void WindowConsole::WaitForKeys(std::deque<PcKey>& keys, int timeout_ms) {
 }
 
 void WindowConsole::Sleep(int milliseconds) {
-  const long long deadline = WindowNowMs() + milliseconds;
+  const long long deadline = MonotonicNowMs() + milliseconds;
   for (;;) {
-    const long long left = deadline - WindowNowMs();
+    const long long left = deadline - MonotonicNowMs();
     if (left <= 0) return;
     Wait(static_cast<int>(std::min<long long>(left, UntilBlinkChange())));
     Draw();
