@@ -1,15 +1,14 @@
 #include "host/audio/sdl_speaker.h"
 
-#include <SDL.h>
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <string>
 #include <thread>
 
+#include "host/sdl/sdl_library.h"
 #include "platform/pc_timer.h"
 
 namespace {
@@ -31,44 +30,10 @@ std::thread* audio_starter = nullptr;
 SDL_AudioDeviceID audio_device = 0;
 SquareWaveVoice voice;
 
-// The sound library and the many libraries it pulls in are loaded by the audio starter thread, not
-// when the program starts, so that loading them never delays the first screen. Set before the
-// status says playing; never unloaded.
-struct SdlCalls {
-  decltype(&SDL_SetHint) SetHint = nullptr;
-  decltype(&SDL_Init) Init = nullptr;
-  // The audio's part of SDL only: the window may hold its video part open meanwhile.
-  decltype(&SDL_QuitSubSystem) Quit = nullptr;
-  decltype(&SDL_OpenAudioDevice) OpenAudioDevice = nullptr;
-  decltype(&SDL_PauseAudioDevice) PauseAudioDevice = nullptr;
-  decltype(&SDL_CloseAudioDevice) CloseAudioDevice = nullptr;
-  decltype(&SDL_GetAudioDeviceStatus) GetAudioDeviceStatus = nullptr;
-};
-SdlCalls sdl;
-
-template <typename Function>
-bool Resolve(void* library, const char* name, Function& function) {
-  function = reinterpret_cast<Function>(dlsym(library, name));
-  return function != nullptr;
-}
-
-bool LoadSdl() {
-  if (sdl.Init != nullptr) return true;
-  void* library = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
-  if (library == nullptr) return false;
-  SdlCalls calls;
-  if (!Resolve(library, "SDL_SetHint", calls.SetHint) ||
-      !Resolve(library, "SDL_QuitSubSystem", calls.Quit) ||
-      !Resolve(library, "SDL_OpenAudioDevice", calls.OpenAudioDevice) ||
-      !Resolve(library, "SDL_PauseAudioDevice", calls.PauseAudioDevice) ||
-      !Resolve(library, "SDL_CloseAudioDevice", calls.CloseAudioDevice) ||
-      !Resolve(library, "SDL_GetAudioDeviceStatus", calls.GetAudioDeviceStatus) ||
-      !Resolve(library, "SDL_Init", calls.Init)) {
-    return false;
-  }
-  sdl = calls;
-  return true;
-}
+// SDL and the many libraries it pulls in are loaded by the audio starter thread, not when the
+// program starts, so that loading them never delays the first screen. Set before the status says
+// playing.
+const SdlLibrary* sdl = nullptr;
 
 void FillAudio(void*, Uint8* stream, int length) {
   auto* samples = reinterpret_cast<std::int16_t*>(stream);
@@ -84,12 +49,14 @@ void FillAudio(void*, Uint8* stream, int length) {
 
 void OpenAudio() {
   // The game has its own handling of Ctrl-C and of its end; SDL must not take the signals.
-  if (!LoadSdl()) {
+  std::string error;
+  sdl = LoadSdl(error);
+  if (sdl == nullptr) {
     audio_status = kFailed;
     return;
   }
-  sdl.SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  if (sdl.Init(SDL_INIT_AUDIO) != 0) {
+  sdl->SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  if (sdl->SDL_Init(SDL_INIT_AUDIO) != 0) {
     audio_status = kFailed;
     return;
   }
@@ -103,13 +70,13 @@ void OpenAudio() {
   SDL_AudioSpec have{};
   // No changes allowed: SDL converts to what the device wants, and the disk driver of the tests
   // writes exactly these samples.
-  audio_device = sdl.OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  audio_device = sdl->SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
   if (audio_device == 0) {
-    sdl.Quit(SDL_INIT_AUDIO);
+    sdl->SDL_QuitSubSystem(SDL_INIT_AUDIO);
     audio_status = kFailed;
     return;
   }
-  sdl.PauseAudioDevice(audio_device, 0);
+  sdl->SDL_PauseAudioDevice(audio_device, 0);
   audio_status = kPlaying;
 }
 
@@ -153,8 +120,8 @@ void StopSpeakerAudio() {
     // Closing waits for SDL's own audio thread, which may be stuck in a write that never returns.
     auto closed = std::make_shared<std::atomic<bool>>(false);
     std::thread closer([device = audio_device, closed] {
-      sdl.CloseAudioDevice(device);
-      sdl.Quit(SDL_INIT_AUDIO);
+      sdl->SDL_CloseAudioDevice(device);
+      sdl->SDL_QuitSubSystem(SDL_INIT_AUDIO);
       *closed = true;
     });
     audio_device = 0;
@@ -183,5 +150,5 @@ bool SpeakerAudioAbandoned() {
 bool SpeakerAudioPlaying() {
   // The device is set before the status says playing, and stays until the stop.
   if (audio_abandoned || audio_status != kPlaying) return false;
-  return sdl.GetAudioDeviceStatus(audio_device) == SDL_AUDIO_PLAYING;
+  return sdl->SDL_GetAudioDeviceStatus(audio_device) == SDL_AUDIO_PLAYING;
 }

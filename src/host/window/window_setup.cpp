@@ -14,7 +14,7 @@ constexpr const char* kTitle = "Zimrona";
 }  // namespace
 
 bool WindowConsole::Open(std::string& error) {
-  sdl_ = LoadSdlVideo(error);
+  sdl_ = LoadSdl(error);
   if (sdl_ == nullptr) return false;
   // The game has its own handling of Ctrl-C and of its end; a game left idle on a desktop must not
   // keep the screen saver away.

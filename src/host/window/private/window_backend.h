@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "host/window/private/sdl_video.h"
+#include "host/sdl/sdl_library.h"
 #include "platform/console_backend.h"
 #include "platform/crt.h"
 #include "platform/video_card.h"
@@ -63,7 +63,7 @@ class WindowConsole : public ConsoleBackend {
   void LogFrame(long long drawn_from, long long drawn, bool key_answered);
   void DumpFrame(const BlinkPhase& phase);
 
-  const SdlVideo* sdl_ = nullptr;
+  const SdlLibrary* sdl_ = nullptr;
   SDL_Window* window_ = nullptr;
   // The window's pixels; SDL makes new ones when the window's size changes.
   SDL_Surface* surface_ = nullptr;
