@@ -1,6 +1,6 @@
 // What stands behind the text screen: a host's console (the terminal, the window, the web page) or
-// the headless console of the tests. The screen unit (crt.cpp) owns the cells; a backend only
-// shows them and supplies keys and time.
+// the headless one. The screen unit (crt.cpp) owns the cells; a backend only shows them and
+// supplies keys and time.
 #pragma once
 
 #include <cstdint>
