@@ -1,6 +1,7 @@
 #!/bin/sh
-# The house's layout, from its sources: the include graph between source folders has no cycle, and
-# no file outside src/host includes a host's library or an operating system header.
+# The house's layout, from its sources: the include graph between source folders has no cycle, no
+# file outside src/host includes a host's library or an operating system header, and the game's
+# rooms reach files and the environment only through the platform.
 # Usage: check_layout.sh [SOURCE_ROOT]
 set -eu
 cd "${1:-$(dirname "$0")/../..}"
@@ -58,5 +59,15 @@ if [ -n "$outside" ]; then
   status=1
 fi
 
-[ "$status" = 0 ] && echo "layout: $(awk '$1 != $2' "$edges" | wc -l) links between $(tr ' ' '\n' <"$edges" | sort -u | wc -l) folders, no cycle; host headers only in src/host"
+# The game's rooms reach files and the environment only through the platform's DOS files and
+# environment block.
+direct=$(grep -rnE '^#include <(filesystem|fstream)>|getenv\(' src --include='*.cpp' --include='*.h' |
+  grep -vE '^src/(host|platform)/' || true)
+if [ -n "$direct" ]; then
+  echo "files or the environment reached past the platform:"
+  echo "$direct"
+  status=1
+fi
+
+[ "$status" = 0 ] && echo "layout: $(awk '$1 != $2' "$edges" | wc -l) links between $(tr ' ' '\n' <"$edges" | sort -u | wc -l) folders, no cycle; host headers only in src/host; files only through the platform"
 exit "$status"

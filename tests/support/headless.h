@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/console_backend.h"
 #include "host/headless/headless_console.h"
+#include "platform/console_backend.h"
 
 // Installs a fresh headless console and a blank screen unit; takes them away again at the end.
 class HeadlessScreen {
