@@ -1,4 +1,4 @@
-#include "host/terminal/term_caps.h"
+#include "host/terminal/private/term_caps.h"
 
 #include <curses.h>
 #include <poll.h>

@@ -1,4 +1,4 @@
-#include "host/terminal/term_console.h"
+#include "host/terminal/private/term_console.h"
 
 #include <curses.h>
 #include <signal.h>
@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "host/terminal/term_signals.h"
+#include "host/terminal/private/term_signals.h"
 #include "platform/exit_chain.h"
 
 namespace {

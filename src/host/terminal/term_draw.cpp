@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "host/terminal/term_console.h"
+#include "host/terminal/private/term_console.h"
 #include "platform/blink.h"
 
 short TerminalConsole::Pair(const TermCell& cell) {

@@ -6,8 +6,8 @@
 
 #include <algorithm>
 
-#include "host/terminal/term_console.h"
-#include "host/terminal/term_signals.h"
+#include "host/terminal/private/term_console.h"
+#include "host/terminal/private/term_signals.h"
 #include "platform/blink.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "host/web/web_console.h"
+#include "host/web/private/web_console.h"
 
 #include <emscripten.h>
 
@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "host/web/web_page.h"
+#include "host/web/private/web_page.h"
 #include "platform/cp862.h"
 #include "platform/exit_chain.h"
 

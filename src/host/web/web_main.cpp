@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "host/run/game_host.h"
-#include "host/web/web_clock.h"
-#include "host/web/web_console.h"
-#include "host/web/web_page.h"
+#include "host/web/private/web_clock.h"
+#include "host/web/private/web_console.h"
+#include "host/web/private/web_page.h"
 #include "platform/crt.h"
 #include "platform/pc_speaker.h"
 

@@ -1,10 +1,10 @@
-#include "host/web/web_page.h"
+#include "host/web/private/web_page.h"
 
 #include <emscripten.h>
 
 #include <cstdlib>
 
-#include "host/web/web_clock.h"
+#include "host/web/private/web_clock.h"
 
 namespace {
 

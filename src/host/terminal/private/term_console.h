@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "host/posix/monotonic_clock.h"
-#include "host/terminal/term_caps.h"
+#include "host/terminal/private/term_caps.h"
 #include "host/terminal/term_keys.h"
 #include "host/terminal/term_output.h"
 #include "platform/console_backend.h"
