@@ -115,7 +115,7 @@ bool TerminalConsole::ShowsBlank() const {
   if (!have_view_) return true;
   const auto bytes = static_cast<std::size_t>(view_.columns * kAreaRows * 2);
   for (std::size_t at = 0; at < bytes; at += 2) {
-    const std::uint8_t glyph = cells_[at], attribute = cells_[at + 1];
+    const std::uint8_t glyph = view_.cells[at], attribute = view_.cells[at + 1];
     if ((glyph != ' ' && glyph != 0) || (attribute & 0x70) != 0) return false;
   }
   return true;

@@ -78,16 +78,18 @@ class TerminalConsole : public ConsoleBackend {
   TermKeyDecoder decoder_;
   int empty_reads_ = 0;
 
-  // The last cells presented, so that a resize, a blink or a return from a stop can redraw.
-  std::array<std::uint8_t, kScreenMemoryBytes> cells_{};
-  ScreenView view_{cells_.data(), 80, 25, 1, 1, true};
+  // The last view presented, on the program's own cells, so that a resize, a blink or a return
+  // from a stop can redraw; blank cells before the first.
+  static constexpr std::array<std::uint8_t, kScreenMemoryBytes> kNoCells{};
+  ScreenView view_{kNoCells.data(), 80, 25, 1, 1, true};
   bool have_view_ = false;
   bool blinking_ = false;
   bool last_blink_off_ = false;
 
   // What the terminal shows now.
   TermFrame shown_{};
-  // The screen's bytes and width as last drawn, so that a drawing renders only what changed.
+  // The screen's bytes and width as last drawn, so that a drawing renders only what changed: the
+  // one copy of the screen the terminal keeps.
   std::array<std::uint8_t, kScreenMemoryBytes> shown_cells_{};
   int shown_view_columns_ = 0;
   bool shown_valid_ = false;
