@@ -46,7 +46,11 @@ bool AudioClockLeads();
 class InterruptLock {
  public:
   virtual ~InterruptLock() = default;
+  // Called by DisableInterrupts on the game's thread, and by every tick around its handler on
+  // whichever thread runs it (the tick thread, the sound's callback); never twice on one thread
+  // without Unlock between (a handler must not take it again). Blocks while another holds it.
   virtual void Lock() = 0;
+  // Called once after each Lock, on the same thread.
   virtual void Unlock() = 0;
 };
 // Not owned; must outlive every tick and every DisableInterrupts.
