@@ -66,12 +66,19 @@ var page = (function () {
     }
   }
 
-  function fetchGameFiles() {
-    if (fromFile) return;  // browsers refuse fetches from file://
-    addRunDependency('game-files');
+  // Asked for as the page starts, so that the answers come while the program is decoded and
+  // compiled, not after it: the game starts once they are in.
+  const gameFilesFetched = (() => {
+    if (fromFile) return null;  // browsers refuse fetches from file://
     const names = ['stories.dat', 'teacher.def'];
     if (networkMode) names.push('qelt/heb/teacher.def');
-    Promise.all(names.map(fetchServed)).then(() => removeRunDependency('game-files'));
+    return Promise.all(names.map(fetchServed));
+  })();
+
+  function fetchGameFiles() {
+    if (gameFilesFetched === null) return;
+    addRunDependency('game-files');
+    gameFilesFetched.then(() => removeRunDependency('game-files'));
   }
 
   function writeFile(path, bytes) {

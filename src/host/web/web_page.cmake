@@ -7,6 +7,11 @@ set(web_folder ${PROJECT_SOURCE_DIR}/src/host/web)
 set(web_exports _main _zimrona_key _zimrona_key_text _zimrona_restart _zimrona_timer
   _zimrona_fill_audio _zimrona_audio_quiet)
 list(JOIN web_exports "," web_exports_list)
+set(web_never_wait 'std::*' "'void std::*'" "'operator new*'" '*printf*' printf_core out pop_arg pad
+  fmt_fp __dynamic_cast '__cxa_*' '__cxxabiv1::*' 'SetSpeakerGate*' 'ProgramSpeakerChannel*'
+  'ProgramTimerChannel0*' 'RunTimerTick*' '*TuneTick*' 'AudioTimerStep*' 'zimrona_*')
+list(JOIN web_never_wait "," web_never_wait_list)
+set(web_never_wait_list "[${web_never_wait_list}]")
 
 add_executable(zimrona_page src/shell/main.cpp)
 set_target_properties(zimrona_page PROPERTIES OUTPUT_NAME zimrona SUFFIX .html
@@ -16,6 +21,11 @@ target_link_libraries(zimrona_page PRIVATE zimrona_host_web zimrona_shell)
 target_link_options(zimrona_page PRIVATE
   # The game's waits go back to the browser and come back; a deep wait needs a deep stack.
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
+  # Code that never waits need not be able to unwind: the C++ library, the C library's printing,
+  # allocation and the exceptions' run time, the timer's ticks and the speaker (run from the page's
+  # timer and sound, which must never wait), and the page's own calls into the game. A seventh of
+  # the page's size, and less to compile and run before the first screen.
+  "-sASYNCIFY_REMOVE=${web_never_wait_list}"
   -sSINGLE_FILE=1 -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1
   # Debian's emscripten cannot minify the HTML.
   -sMINIFY_HTML=0

@@ -6,9 +6,9 @@
 #include "host/window/private/window_backend.h"
 
 int WindowConsole::UntilBlinkChange() const {
-  if (!have_view_ || !ViewBlinks(view_)) return kLongestWaitMs;
+  if (!have_view_ || !ViewBlinks(view_)) return kNoBlinkMs;
   // One past the turn, so that the phase has turned when we look.
-  return std::min(kLongestWaitMs, MsUntilBlinkChange(MonotonicNowMs() - blink_start_ms_) + 1);
+  return MsUntilBlinkChange(MonotonicNowMs() - blink_start_ms_) + 1;
 }
 
 void WindowConsole::Present(const ScreenView& view) {
