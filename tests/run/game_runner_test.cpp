@@ -14,6 +14,12 @@ namespace {
 
 std::vector<std::string> calls;
 
+// A whole run, ended by the program or by a halt alike: the give-back step runs in the chain after
+// the program's own step, and once more (doing nothing) before the end messages.
+const std::vector<std::string> kWholeRun = {"open",           "running",   "program",
+                                            "program's step", "stopped",   "give back",
+                                            "stopped",        "give back", "end messages"};
+
 class RecordingHost : public GameHost {
  public:
   int refusal = 0;
@@ -79,10 +85,7 @@ class GameRunner : public ::testing::Test {
 
 TEST_F(GameRunner, CallsTheHostsPiecesInTheirOrderAndHandsOverPrintableMessages) {
   EXPECT_EQ(RunOnHost(host, OrdinaryProgram), 5);
-  const std::vector<std::string> expected = {"open",           "running",   "program",
-                                             "program's step", "stopped",   "give back",
-                                             "stopped",        "give back", "end messages"};
-  EXPECT_EQ(calls, expected);
+  EXPECT_EQ(calls, kWholeRun);
   EXPECT_TRUE(backend_was_the_hosts);
   EXPECT_EQ(CurrentConsoleBackend(), nullptr);
   EXPECT_EQ(host.shown, std::vector<std::string>{"stories.dat: no such file in /tmp/?[2Jx"});
@@ -97,10 +100,7 @@ TEST_F(GameRunner, ARefusalIsTheCodeAndNothingElseRuns) {
 
 TEST_F(GameRunner, AHaltThatEscapesTheProgramStillRunsTheChainBeforeTheScreenGoesBack) {
   EXPECT_EQ(RunOnHost(host, HaltingProgram), 7);
-  const std::vector<std::string> expected = {"open",           "running",   "program",
-                                             "program's step", "stopped",   "give back",
-                                             "stopped",        "give back", "end messages"};
-  EXPECT_EQ(calls, expected);
+  EXPECT_EQ(calls, kWholeRun);
 }
 
 TEST_F(GameRunner, TheHostsOwnEndCodeTakesThePlaceOfTheProgramsOnly) {
