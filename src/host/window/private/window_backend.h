@@ -3,8 +3,8 @@
 // Opening and closing the window are in window_setup.cpp; its events in window_events.cpp; full
 // screen in window_full_screen.cpp; the waits in window_waits.cpp; the colours, the scaling and
 // the changed rows in window_pixels.cpp; a frame in window_frame.cpp, its timing log in
-// window_timing_log.cpp and its cells for the tests in screen_dump.cpp; the runner in
-// window_runner.cpp.
+// window_timing_log.cpp and its cells for the tests in screen_dump.cpp; the end messages in
+// window_end_messages.cpp; the window's pieces for the hosts' runner in window_host.cpp.
 #pragma once
 
 #include <array>
