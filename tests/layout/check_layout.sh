@@ -23,14 +23,17 @@ for file in $(find src tools \( -name '*.cpp' -o -name '*.h' \) | sort); do
   from=$(room_of "$file")
   # Every folder stands for itself too, so that one without includes is counted.
   echo "$from $from"
-  # Quoted includes are relative to src/ or to the including file's folder (the tools' own).
+  # Quoted includes are relative to src/, to the including file's folder, or to tools/ (the
+  # teachers' tools, which the page compiles in too).
   sed -n 's/^#include "\([^"]*\)".*/\1/p' "$file" | while read -r included; do
     if [ -f "src/$included" ]; then
       to=$(room_of "src/$included")
     elif [ -f "$(dirname "$file")/$included" ]; then
       to=$(room_of "$(dirname "$file")/$included")
+    elif [ -f "tools/$included" ]; then
+      to=tools
     else
-      echo "$file: includes $included, which is no file of ours"
+      echo "$file: includes $included, which is no file of ours" >&2
       echo unknown >>"$edges.bad"
       continue
     fi
