@@ -42,15 +42,19 @@ std::string ThroughTmux(const std::string& bytes) {
   return wrapped + "\x1b\\";
 }
 
-std::string EveryRowThroughTmux(const char* sequence) {
+// The switch at the start of each of that many rows, the cursor saved and restored around them.
+std::string EveryRow(const char* sequence, int count) {
   std::string rows =
       "\x1b"
       "7";
-  for (int row = 1; row <= kOuterRows; ++row)
-    rows += "\x1b[" + std::to_string(row) + ";1H" + sequence;
-  return ThroughTmux(rows +
-                     "\x1b"
-                     "8");
+  for (int row = 1; row <= count; ++row) rows += "\x1b[" + std::to_string(row) + ";1H" + sequence;
+  return rows +
+         "\x1b"
+         "8";
+}
+
+std::string EveryRowThroughTmux(const char* sequence) {
+  return ThroughTmux(EveryRow(sequence, kOuterRows));
 }
 
 void Append(std::string& bytes, const char* sequence, bool tmux) {
@@ -103,6 +107,7 @@ TermCaps ReadTermCaps() {
 std::string BidiOffBytes(const TermModes& modes) {
   std::string bytes;
   Append(bytes, kBidiOff, modes.tmux);
+  if (!modes.alternate_screen) bytes += EveryRow(kBidiOff, modes.rows);
   if (modes.tmux) bytes += EveryRowThroughTmux(kBidiOff);
   if (modes.konsole) Append(bytes, kKonsoleBidiOff, modes.tmux);
   if (modes.mlterm) Append(bytes, kMltermBidiOff, modes.tmux);
@@ -114,6 +119,7 @@ std::string BidiOnBytes(const TermModes& modes) {
   std::string bytes;
   if (!modes.reordering_was_off) {
     Append(bytes, kBidiOn, modes.tmux);
+    if (!modes.alternate_screen) bytes += EveryRow(kBidiOn, modes.rows);
     if (modes.tmux) bytes += EveryRowThroughTmux(kBidiOn);
   }
   if (modes.konsole) Append(bytes, kKonsoleBidiOn, modes.tmux);

@@ -18,6 +18,10 @@ struct TermModes {
   bool grows_on_request = false;
   // The terminal said its own reordering was off before the game (only VTE says).
   bool reordering_was_off = false;
+  // Without an alternate screen the game draws over rows the terminal already has, which VTE
+  // keeps reordering unless the switch reaches each of them: that many rows get it.
+  bool alternate_screen = true;
+  int rows = 0;
 };
 TermModes DetectTermModes();
 

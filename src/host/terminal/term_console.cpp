@@ -70,6 +70,8 @@ bool TerminalConsole::Take() {
     no_cursor_address_ = true;
     return false;
   }
+  modes_.alternate_screen = HasAlternateScreen();
+  modes_.rows = std::min(LINES, kMaxRows);
   taken_ = true;
   raw();
   noecho();
@@ -132,6 +134,7 @@ bool TerminalConsole::ShowsBlank() const {
 void TerminalConsole::Enter() {
   // The alternate screen is entered by now (ncurses sends it when the screen starts or resumes):
   // the terminal must lay out nothing itself, so every switch goes before the first clear.
+  modes_.rows = std::min(LINES, kMaxRows);
   putp(BidiOffBytes(modes_).c_str());
   fflush(stdout);
   SetTerminalTaken(have_modes_);
