@@ -118,9 +118,12 @@ bench: $(BUILD)/CMakeCache.txt
 	$(BUILD)/bench/bench_speaker_sleep
 	$(MAKE) bench-web
 
-# The web page's figures: its size, the time to its first settings screen, its CPU while waiting.
+# The web page's figures: its size, the time to its first settings screen, its CPU while waiting;
+# then the teachers' workshop's: its check, its size, its cost at the start, class page and links.
 bench-web: web tests/web/node_modules
-	ZIMRONA_WEB_PAGE=$(CURDIR)/$(WEB_BUILD)/zimrona.html node bench/web_page_bench.mjs
+	@status=0; for bench in web_page_bench workshop_bench; do \
+	  ZIMRONA_WEB_PAGE=$(CURDIR)/$(WEB_BUILD)/zimrona.html node bench/$$bench.mjs || status=1; \
+	done; exit $$status
 
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)

@@ -10,7 +10,7 @@
 #include "shell/program.h"
 
 int main() {
-  RunOnWebPage(RunZimrona, ResetAllRooms);
+  RunOnWebPage(RunZimrona, ResetAllRooms, AskFirstChoice);
 }
 
 #else
