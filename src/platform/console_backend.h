@@ -13,6 +13,9 @@ struct ScreenView {
   int cursor_column;          // 1-based
   int cursor_row;
   bool cursor_visible;  // full block or hidden
+  // Set by SetCursorShape's full block; a text mode starts with the normal shape, which a host
+  // with a shape of its own (the terminal) may show as its own.
+  bool cursor_block = false;
 };
 
 // One key as the old keyboard delivered it: an ordinary character, or 0 followed by a scan code.

@@ -33,6 +33,7 @@ struct ScreenUnit {
   int cursor_column = 1;
   int cursor_row = 1;
   bool cursor_visible = true;
+  bool cursor_block = false;
   bool break_check = true;
   bool pending_scan = false;
   std::uint8_t pending_scan_code = 0;
@@ -98,7 +99,8 @@ void PutByte(std::uint8_t ch) {
 
 ScreenView CurrentView() {
   return ScreenView{ScreenMemory,       unit.columns,    kRows,
-                    unit.cursor_column, unit.cursor_row, unit.cursor_visible};
+                    unit.cursor_column, unit.cursor_row, unit.cursor_visible,
+                    unit.cursor_block};
 }
 
 }  // namespace
@@ -135,6 +137,7 @@ void SetTextMode(int mode) {
   unit.cursor_column = 1;
   unit.cursor_row = 1;
   unit.cursor_visible = true;
+  unit.cursor_block = false;
   if (unit.backend != nullptr) unit.backend->TextModeChanged(unit.columns);
 }
 
@@ -198,6 +201,7 @@ std::uint8_t AttributeAtCursor() {
 
 void SetCursorShape(int start_line, int end_line) {
   unit.cursor_visible = start_line <= end_line;
+  unit.cursor_block = unit.cursor_visible && start_line == 0;
 }
 
 bool KeyAvailable() {

@@ -59,7 +59,7 @@ TEST_F(ProbeTest, CellsShowTheirGlyphsColoursAndCursor) {
   EXPECT_EQ(t().CursorRow(), 7);
   EXPECT_TRUE(t().CursorVisible());
   EXPECT_EQ(t().CursorShape(), 1);  // block
-  EXPECT_FALSE(t().CursorBlinking());
+  EXPECT_TRUE(t().CursorBlinking()) << "as the old card's cursor blinked";
   EXPECT_TRUE(t().AlternateScreen());
   EXPECT_TRUE(t().BidiSwitchedOff());
   EXPECT_TRUE(t().ModesRaw());
