@@ -54,9 +54,14 @@ class ConsoleBackend {
   virtual ~ConsoleBackend() = default;
   // Called by the screen unit when the program starts to wait; shows the cells as they are.
   virtual void Present(const ScreenView& view) = 0;
-  // Called by KeyAvailable with an empty key queue. Waits at most timeout_ms for input and appends
-  // the keys it decoded to keys. Returns at once when keys are already there.
+  // Called by KeyAvailable with an empty key buffer. Waits at most timeout_ms for input and appends
+  // the keys it decoded to keys (handed over empty), in the order they were typed. The screen unit
+  // decides which of them the old keyboard's buffer keeps: a host never drops keys for room.
   virtual void WaitForKeys(std::deque<PcKey>& keys, int timeout_ms) = 0;
+  // Called by KeyAvailable and after each delay: appends the keys typed since the last call,
+  // without waiting, so that keys typed while the game is busy meet a buffer as full as the old
+  // keyboard's was. A backend whose keys come only when asked for (a test's script) needs none.
+  virtual void CollectKeys(std::deque<PcKey>& /*keys*/) {}
   // Called by DelayMs, after Present.
   virtual void Sleep(int milliseconds) = 0;
   // Called for the bell byte 7.

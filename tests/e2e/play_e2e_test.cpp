@@ -13,6 +13,9 @@ namespace {
 // The replay question and the score label, as the screen shows them.
 const std::string kReplayQuestion = ScreenOrder("לשחק שוב? (כ\\ל)");
 const std::string kScoreLabel = ScreenOrder("ניקוד:");
+// The first 30 hidden letters of tests/fixtures/typed_ahead, in reading order: the whole alphabet,
+// then its first three letters again.
+constexpr const char* kTypedAheadBurst = "אבגדהוזחטיךכלםמןנסעףפץצקרשתאבג";
 
 TEST(PlayEndToEnd, PassagePlayedToItsEndThenNo) {
   TempFolder folder;
@@ -107,6 +110,30 @@ TEST(PlayEndToEnd, TheCursorShapeIsPutBackOnlyWhenTheGameChangedIt) {
       EXPECT_TRUE(t.CursorShapeRestored());
     }
   }
+}
+
+// Thirty right letters typed at once while the sound is on: each right letter sounds a 100 ms
+// tone pair, so the game takes the first at once and the keyboard's buffer holds 15 of the rest;
+// the others are lost. 16 of the passage's 39 hidden letters: 41.0, as in the window and on the
+// page (tests/window, tests/web), which type the same burst.
+TEST(PlayEndToEnd, ABurstOfTypedAheadLettersKeepsWhatTheKeyboardBufferHeld) {
+  TempFolder folder;
+  folder.CopyFromSource("tests/fixtures/typed_ahead/stories.dat");
+  PtyOptions options;
+  options.binary = ZIMRONA_GAME;
+  options.working_folder = folder.path();
+  PtyTerminal t(options);
+  t.WaitQuiet(200);
+  t.Send("v");
+  ASSERT_TRUE(t.WaitForText(kScoreLabel));
+  t.WaitQuiet(200);
+  t.Send(kTypedAheadBurst);
+  const auto score_is = [&](const char* score) {
+    return t.RowText(24).find(std::string(score) + "  " + kScoreLabel) != std::string::npos;
+  };
+  EXPECT_TRUE(t.WaitUntil([&] { return score_is("41.0"); }, 8000)) << t.RowText(24);
+  t.WaitQuiet(1000, 5000);
+  EXPECT_TRUE(score_is("41.0")) << "no key taken after the buffer's: " << t.RowText(24);
 }
 
 }  // namespace

@@ -39,6 +39,7 @@ class TerminalConsole : public ConsoleBackend {
 
   void Present(const ScreenView& view) override;
   void WaitForKeys(std::deque<PcKey>& keys, int timeout_ms) override;
+  void CollectKeys(std::deque<PcKey>& keys) override;
   void Sleep(int milliseconds) override;
   void Beep() override;
 
