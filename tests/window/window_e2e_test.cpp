@@ -327,6 +327,37 @@ TEST(WindowEndToEnd, SettingsPlayAndTheEndMenuShowTheGamesCellsAndClosingEndsIt)
   EXPECT_EQ(game.Errors().find("ERROR"), std::string::npos) << game.Errors();
 }
 
+// Thirty right letters typed at once with the sound on (each right letter sounds 100 ms of tones):
+// the game takes the first, the keyboard's buffer holds 15 of the rest, and the score is 16 of the
+// 39 hidden letters, as in the terminal and on the page, which type the same burst
+// (tests/fixtures/typed_ahead).
+TEST(WindowEndToEnd, ABurstOfTypedAheadLettersKeepsWhatTheKeyboardBufferHeld) {
+  XServer x;
+  ASSERT_FALSE(x.display().empty()) << "Xvfb did not start (Debian package xvfb)";
+  std::ifstream file(std::string(ZIMRONA_SOURCE_DIR) + "/tests/fixtures/typed_ahead/stories.dat",
+                     std::ios::binary);
+  const std::string stories((std::istreambuf_iterator<char>(file)),
+                            std::istreambuf_iterator<char>());
+  ASSERT_FALSE(stories.empty());
+  WindowGame game(x, stories, {"--window"}, {"LIMKOS="});  // the sound on
+  ASSERT_TRUE(game.WaitForWindow()) << game.Errors();
+  ASSERT_TRUE(game.WaitForCells(
+      [](const ScreenDump& d) { return d.columns == 80 && Shows(d, "\"Zimrona\""); }));
+  game.Key("v");
+  ASSERT_TRUE(game.WaitForCells([](const ScreenDump& d) {
+    return d.columns == 40 && Count(d, kHiddenMark) == 39 && d.cursor_visible;
+  })) << Describe(game.Dump());
+  // The alphabet on the Latin keys of the game's map (T is alef, C bet, ...), then its first three.
+  RunCommand({"xdotool", "type", "--delay", "0", "tcdsvuzjyhlfkonibxg;p.mera,tcd"}, x.display());
+  const auto done = game.WaitForCells([](const ScreenDump& d) { return Shows(d, " 41.0"); });
+  ASSERT_TRUE(done) << Describe(game.Dump());
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  const auto later = game.Dump();
+  ASSERT_TRUE(later);
+  EXPECT_TRUE(Shows(*later, " 41.0")) << "no key taken beyond the buffer's: " << Describe(later);
+  EXPECT_EQ(Count(*later, kHiddenMark), 23);
+}
+
 // The sound failing to open must leave the window alone: SDL's video and audio are one library,
 // and the sound gives back only its own part of it.
 TEST(WindowEndToEnd, TheWindowGoesOnWhenTheSoundCannotOpen) {

@@ -28,8 +28,6 @@ inline constexpr int kFrameAllowance = 64;
 // waits for the window, so the signals are looked at least this often.
 inline constexpr int kLongestWaitMs = 100;
 
-inline constexpr std::size_t kMostKeysWaiting = 16;
-
 class WindowConsole : public ConsoleBackend {
  public:
   bool Open(std::string& error);
@@ -40,13 +38,14 @@ class WindowConsole : public ConsoleBackend {
 
   void Present(const ScreenView& view) override;
   void WaitForKeys(std::deque<PcKey>& keys, int timeout_ms) override;
+  void CollectKeys(std::deque<PcKey>& keys) override;
   void Sleep(int milliseconds) override;
 
  private:
   // Waits up to timeout_ms for an event, then handles every event that is there.
   void Wait(int timeout_ms);
   void Handle(const SDL_Event& event);
-  // After keys were decoded into typed_ (which held `before` keys): the buffer's limit, the timing.
+  // After keys were decoded into typed_ (which held `before` keys): the timing of the first.
   void KeysTyped(std::size_t before);
   void End(int code);
   void CheckSignals();
