@@ -140,8 +140,9 @@ class WindowGame {
 
   // Waits until the cells satisfy the condition and then stay as they are for a moment: the game
   // has done what the last key asked for.
+  // With stay_ms 0 the first frame that satisfies it is enough.
   std::optional<ScreenDump> WaitForCells(const std::function<bool(const ScreenDump&)>& condition,
-                                         int timeout_ms = 10'000) {
+                                         int timeout_ms = 10'000, int stay_ms = 300) {
     const auto start = Clock::now();
     std::optional<ScreenDump> settled;
     auto since = Clock::now();
@@ -151,7 +152,8 @@ class WindowGame {
         if (!settled || !SameCells(*settled, *now)) {
           settled = now;
           since = Clock::now();
-        } else if (MsSince(since) >= 300) {
+        }
+        if (MsSince(since) >= stay_ms) {
           return settled;
         }
       } else {
@@ -356,6 +358,33 @@ TEST(WindowEndToEnd, ABurstOfTypedAheadLettersKeepsWhatTheKeyboardBufferHeld) {
   ASSERT_TRUE(later);
   EXPECT_TRUE(Shows(*later, " 41.0")) << "no key taken beyond the buffer's: " << Describe(later);
   EXPECT_EQ(Count(*later, kHiddenMark), 23);
+}
+
+// A key typed as soon as a fresh window shows its first settings screen (its first frame of it,
+// not a settled one) is taken, every time: the window has only just been mapped and given the
+// keyboard (no window manager here: SDL and xdotool give it the focus as it is found).
+TEST(WindowEndToEnd, AKeyTypedAsSoonAsTheWindowShowsIsTaken) {
+  XServer x;
+  ASSERT_FALSE(x.display().empty()) << "Xvfb did not start (Debian package xvfb)";
+  int lost = 0;
+  for (int run = 1; run <= 20; ++run) {
+    WindowGame game(x, kAlefStories, {"--window"});
+    ASSERT_TRUE(game.WaitForWindow()) << game.Errors();
+    // The first frame of the settings screen: its keys are read from here on.
+    const auto settings = game.WaitForCells(
+        [](const ScreenDump& d) { return d.columns == 80 && Shows(d, "\"Zimrona\""); }, 10'000, 0);
+    ASSERT_TRUE(settings) << "run " << run << ": no settings screen";
+    game.Key("v");
+    const auto play = game.WaitForCells(
+        [](const ScreenDump& d) { return d.columns == 40 && Count(d, kHiddenMark) == 3; }, 3000);
+    if (!play) {
+      ++lost;
+      ADD_FAILURE() << "run " << run << ": the first key was lost";
+    }
+    ASSERT_TRUE(CloseWindow(x.display(), game.window()));
+    EXPECT_EQ(game.WaitExit(), 0);
+  }
+  EXPECT_EQ(lost, 0);
 }
 
 // The sound failing to open must leave the window alone: SDL's video and audio are one library,
