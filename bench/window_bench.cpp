@@ -219,7 +219,8 @@ Figures MeasureWindow(const std::string& display, const fs::path& folder) {
   {
     WindowRun run(display, folder);
     if (run.WaitQuiet(400) < 0) return f;
-    RunCommand({"xdotool", "search", "--sync", "--name", "^Zimrona$", "windowfocus", "--sync"},
+    RunCommand({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^Zimrona$",
+                "windowfocus", "--sync"},
                display, 5000);
     f.cpu_settings = IdleCpuPercent(run.pid());
     // Completion type 8 (every letter) from the list, then two guesses on the strip, then start.

@@ -118,15 +118,17 @@ class WindowGame {
   WindowGame(const WindowGame&) = delete;
   WindowGame& operator=(const WindowGame&) = delete;
 
-  // Waits for the window titled Zimrona and gives it the keyboard.
-  bool WaitForWindow(int timeout_ms = 10'000) {
+  // Waits for the window titled Zimrona to show and gives it the keyboard; with shown false, only
+  // for the window to exist (it stays hidden until the game's first screen).
+  bool WaitForWindow(int timeout_ms = 10'000, bool shown = true) {
     const auto start = Clock::now();
     while (MsSince(start) < timeout_ms && !Exited()) {
-      const CommandResult found =
-          RunCommand({"xdotool", "search", "--name", "^Zimrona$"}, display_);
+      std::vector<std::string> search = {"xdotool", "search", "--name", "^Zimrona$"};
+      if (shown) search.insert(search.begin() + 2, "--onlyvisible");
+      const CommandResult found = RunCommand(search, display_);
       std::istringstream ids(found.output);
       if (found.exit_code == 0 && (ids >> window_)) {
-        RunCommand({"xdotool", "windowfocus", "--sync", window_}, display_, 5000);
+        if (shown) RunCommand({"xdotool", "windowfocus", "--sync", window_}, display_, 5000);
         return true;
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -360,9 +362,10 @@ TEST(WindowEndToEnd, ABurstOfTypedAheadLettersKeepsWhatTheKeyboardBufferHeld) {
   EXPECT_EQ(Count(*later, kHiddenMark), 23);
 }
 
-// A key typed as soon as a fresh window shows its first settings screen (its first frame of it,
-// not a settled one) is taken, every time: the window has only just been mapped and given the
-// keyboard (no window manager here: SDL and xdotool give it the focus as it is found).
+// A key typed the moment a fresh window shows is taken, every time: the window stays hidden while
+// the game builds its first screen (and throws away the keys typed meanwhile), and shows when that
+// screen is there to take keys. No window manager here: SDL gives the window the keyboard as it
+// maps it.
 TEST(WindowEndToEnd, AKeyTypedAsSoonAsTheWindowShowsIsTaken) {
   XServer x;
   ASSERT_FALSE(x.display().empty()) << "Xvfb did not start (Debian package xvfb)";
@@ -370,16 +373,12 @@ TEST(WindowEndToEnd, AKeyTypedAsSoonAsTheWindowShowsIsTaken) {
   for (int run = 1; run <= 20; ++run) {
     WindowGame game(x, kAlefStories, {"--window"});
     ASSERT_TRUE(game.WaitForWindow()) << game.Errors();
-    // The first frame of the settings screen: its keys are read from here on.
-    const auto settings = game.WaitForCells(
-        [](const ScreenDump& d) { return d.columns == 80 && Shows(d, "\"Zimrona\""); }, 10'000, 0);
-    ASSERT_TRUE(settings) << "run " << run << ": no settings screen";
     game.Key("v");
     const auto play = game.WaitForCells(
         [](const ScreenDump& d) { return d.columns == 40 && Count(d, kHiddenMark) == 3; }, 3000);
     if (!play) {
       ++lost;
-      ADD_FAILURE() << "run " << run << ": the first key was lost";
+      ADD_FAILURE() << "run " << run << ": the first key was lost: " << Describe(game.Dump());
     }
     ASSERT_TRUE(CloseWindow(x.display(), game.window()));
     EXPECT_EQ(game.WaitExit(), 0);
@@ -414,7 +413,7 @@ TEST(WindowEndToEnd, ClosingBeforeTheSoundHasOpenedEndsTheGameWithZero) {
   for (int run = 0; run < 5; ++run) {
     SCOPED_TRACE(run);
     WindowGame game(x, kAlefStories, {"--window"}, {"SDL_AUDIODRIVER=disk"});
-    ASSERT_TRUE(game.WaitForWindow()) << game.Errors();
+    ASSERT_TRUE(game.WaitForWindow(10'000, false)) << game.Errors();
     ASSERT_TRUE(CloseWindow(x.display(), game.window()));
     EXPECT_EQ(game.WaitExit(), 0) << game.Errors();
   }

@@ -3,7 +3,23 @@
 #include "host/window/private/window_backend.h"
 #include "host/window/private/window_clock.h"
 
+void WindowConsole::ShowWhenReady() {
+  if (shown_ || window_ == nullptr) return;
+  bool blank = true;
+  for (int i = 0; blank && i < view_.columns * kVideoRows; ++i) {
+    const std::uint8_t glyph = cells_[static_cast<std::size_t>(2 * i)];
+    const std::uint8_t attribute = cells_[static_cast<std::size_t>(2 * i + 1)];
+    blank = (glyph == ' ' || glyph == 0 || glyph == 0xFF) && (attribute & 0x70) == 0;
+  }
+  if (blank && WindowNowMs() - opened_ms_ < kLongestHiddenMs) return;
+  // Without a window manager SDL gives the window the keyboard as it maps it.
+  sdl_->SDL_ShowWindow(window_);
+  shown_ = true;
+  update_all_ = true;
+}
+
 void WindowConsole::Draw() {
+  ShowWhenReady();
   if (!have_view_ || window_ == nullptr) return;
   if (layout_stale_ && !Layout()) return;
   const BlinkPhase phase = BlinkPhaseAt(WindowNowMs() - blink_start_ms_);

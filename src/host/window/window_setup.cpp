@@ -50,8 +50,10 @@ bool WindowConsole::Open(std::string& error) {
       }
     }
   }
+  // Hidden until it shows the game's first screen (ShowWhenReady).
   window_ = sdl_->SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                   kVideoWidth * scale, kVideoHeight * scale, SDL_WINDOW_RESIZABLE);
+                                   kVideoWidth * scale, kVideoHeight * scale,
+                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
   if (window_ == nullptr) {
     error = sdl_->SDL_GetError();
     sdl_->SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -60,6 +62,8 @@ bool WindowConsole::Open(std::string& error) {
   sdl_->SDL_SetWindowMinimumSize(window_, kVideoWidth, kVideoHeight);
   sdl_->SDL_StartTextInput();
   blink_start_ms_ = WindowNowMs();
+  opened_ms_ = blink_start_ms_;
+  shown_ = false;
   layout_stale_ = true;
 
   OpenTimingLog();

@@ -27,6 +27,8 @@ inline constexpr int kFrameAllowance = 64;
 // The longest single wait: a signal may wake another of the game's threads instead of the one that
 // waits for the window, so the signals are looked at least this often.
 inline constexpr int kLongestWaitMs = 100;
+// A start-up that takes longer than this shows the blank window meanwhile.
+inline constexpr int kLongestHiddenMs = 1000;
 
 class WindowConsole : public ConsoleBackend {
  public:
@@ -53,6 +55,10 @@ class WindowConsole : public ConsoleBackend {
   int UntilBlinkChange() const;
   // Draws what changed since the last frame, if anything did.
   void Draw();
+  // Shows the window once the game's screen is no longer blank (or at the latest after
+  // kLongestHiddenMs). The game builds its first screen behind two pauses and throws away the keys
+  // typed meanwhile; a window shown blank then would lose a key typed the moment it appears.
+  void ShowWhenReady();
   bool Layout();
   void Blit(std::uint32_t rows);
   void UpdateRows(std::uint32_t rows);
@@ -80,6 +86,8 @@ class WindowConsole : public ConsoleBackend {
   ScreenView view_{cells_.data(), 80, 25, 1, 1, false};
   bool have_view_ = false;
   long long blink_start_ms_ = 0;
+  long long opened_ms_ = 0;
+  bool shown_ = false;
   // Keys that came while the program slept, for its next look.
   std::deque<PcKey> typed_;
   bool running_ = false;
