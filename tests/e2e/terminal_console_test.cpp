@@ -27,6 +27,11 @@ class ProbeTest : public ::testing::Test {
     EXPECT_FALSE(terminal_->AlternateScreen());
     EXPECT_TRUE(terminal_->CursorVisible());
     EXPECT_TRUE(terminal_->CursorShapeRestored());
+    // The probe showed the game's blinking block; the terminal's own shape (xterm's Se, the steady
+    // block) came back after it, at whatever end.
+    const std::string& out = terminal_->Output();
+    const auto restored = out.rfind("\x1b[2 q");
+    EXPECT_TRUE(restored != std::string::npos && restored > out.rfind("\x1b[1 q"));
     EXPECT_TRUE(terminal_->BidiSwitchedOff());
     EXPECT_TRUE(terminal_->BidiRestored());
     EXPECT_TRUE(terminal_->ModesRestored());
