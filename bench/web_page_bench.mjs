@@ -14,7 +14,9 @@ const { chromium } = createRequire(path.join(here, '../tests/web/package.json'))
 
 const kLimitGzipBytes = 400 * 1024;
 const kPausesMs = 200;  // the settings screen's own two pauses of 100 ms
-const kLimitBeyondPausesMs = 300;
+const kLimitBeyondPausesMs = 300;  // on a CPU four times slower than this machine's
+const kLimitBeyondPausesUnthrottledMs = 100;
+const kSlowCpuRate = 4;  // Chromium's CPU throttling: a cheap Chromebook
 const kCpuSeconds = Number(process.env.WEB_BENCH_CPU_SECONDS || 10);
 const kClockTicks = 100;  // of /proc/<pid>/stat, on Linux
 
@@ -97,29 +99,60 @@ const kStories = storyFile([
   { title: 'חיות', passages: [{ title: 'כלב', lines: ['אב גב דב הב.'] }] },
 ]);
 
-const server = await serve({ 'stories.dat': kStories });
+// The floor: a bare page that draws one frame on a canvas of the game's size, and says when.
+const kBarePage = `<!doctype html><meta charset="utf-8"><canvas width="640" height="400"></canvas>
+<script>
+const context = document.querySelector('canvas').getContext('2d', { alpha: false });
+context.fillStyle = '#0000aa';
+context.fillRect(0, 0, 640, 400);
+window.drawnAt = performance.now();
+</script>`;
+
+const server = await serve({ 'stories.dat': kStories, 'bare.html': kBarePage });
 const browserServer = await chromium.launchServer({
   executablePath: process.env.ZIMRONA_CHROMIUM || '/usr/bin/chromium',
   args: ['--no-sandbox', '--disable-dev-shm-usage', '--autoplay-policy=no-user-gesture-required'],
 });
 const browser = await chromium.connect(browserServer.wsEndpoint());
 try {
-  // --- Navigation to the first settings screen drawn, fresh pages. ---
-  const times = [];
-  for (let i = 0; i < 5; ++i) {
-    const context = await browser.newContext();
-    const page = await context.newPage();
-    await page.goto(server.url);
-    await settled(page);
-    times.push(await page.evaluate(() => window.zimrona.lastPictureAt));
-    await context.close();
+  // --- Navigation to the first settings screen drawn, fresh pages, beside the bare page. ---
+  const bareUrl = server.url.replace('zimrona.html', 'bare.html');
+  async function navigation(url, rate, drawn) {
+    const times = [];
+    for (let i = 0; i < 5; ++i) {
+      const context = await browser.newContext();
+      const page = await context.newPage();
+      if (rate > 1) {
+        const cdp = await context.newCDPSession(page);
+        await cdp.send('Emulation.setCPUThrottlingRate', { rate });
+      }
+      await page.goto(url);
+      times.push(await drawn(page));
+      await context.close();
+    }
+    times.sort((a, b) => a - b);
+    return times;
   }
-  times.sort((a, b) => a - b);
-  const median = times[2];
-  console.log(`navigation to the settings screen drawn (ms): ${times.map((t) => t.toFixed(0))}`);
-  row('  median (ms)', median.toFixed(0),
-      `at most ${kPausesMs + kLimitBeyondPausesMs} (pauses ${kPausesMs} + ${kLimitBeyondPausesMs})`,
-      median <= kPausesMs + kLimitBeyondPausesMs);
+  const game = async (page) => {
+    await settled(page);
+    return page.evaluate(() => window.zimrona.lastPictureAt);
+  };
+  const bare = async (page) => {
+    await page.waitForFunction(() => window.drawnAt !== undefined);
+    return page.evaluate(() => window.drawnAt);
+  };
+  for (const [rate, limit] of [[1, kLimitBeyondPausesUnthrottledMs],
+                               [kSlowCpuRate, kLimitBeyondPausesMs]]) {
+    const what = rate > 1 ? `, CPU ${rate}x slower` : '';
+    const times = await navigation(server.url, rate, game);
+    const floor = await navigation(bareUrl, rate, bare);
+    console.log(`navigation to the settings screen drawn${what} (ms): ` +
+                `${times.map((t) => t.toFixed(0))}; the bare page's frame: ` +
+                `${floor.map((t) => t.toFixed(0))}`);
+    row(`  median less the pauses${what} (ms)`, (times[2] - kPausesMs).toFixed(0),
+        `at most ${limit} (the bare page ${floor[2].toFixed(0)})`,
+        times[2] - kPausesMs <= limit);
+  }
 
   // --- Idle CPU while the game waits for keys. ---
   const context = await browser.newContext();
