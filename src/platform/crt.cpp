@@ -158,7 +158,6 @@ void SetTextMode(int mode) {
   unit.cursor_row = 1;
   unit.cursor_visible = true;
   unit.cursor_block = false;
-  if (unit.backend != nullptr) unit.backend->TextModeChanged(unit.columns);
 }
 
 void SetForeground(int colour) {
