@@ -19,8 +19,9 @@ var page = (function () {
   const fromFile = location.protocol === 'file:';
   const networkMode = (query.get('LIMKOS') || '') !== '';
 
-  // The page as it came, for the workshop's class page: taken before anything here changes it.
-  const pageAsLoaded = '<!doctype html>\n' + document.documentElement.outerHTML;
+  // The page as it came, for the workshop's class page: copied before anything here changes it. A
+  // copy of the elements shares their texts, so it costs next to nothing until it is written out.
+  const pageAsLoaded = document.documentElement.cloneNode(true);
 
   const state = {
     running: false,     // the program has started its first game; keys go to it from then on
@@ -452,7 +453,7 @@ var page = (function () {
         return classPage;
       },
       pageAsLoaded() {
-        return pageAsLoaded;
+        return '<!doctype html>\n' + pageAsLoaded.outerHTML;
       },
       notice,
     };
