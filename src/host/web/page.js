@@ -112,11 +112,12 @@ var page = (function () {
     // A teacher file picked by hand counts in network mode too.
     const network = teachers ? teachers.teacher
         : picked['teacher.def'] || served['qelt/heb/teacher.def'] || teacherHooks.classTeacher();
-    Module._zimrona_first_choice(teachers ? teachers.topic || 0 : 0,
-                                 teachers ? teachers.passage || 0 : 0);
     if (network) writeFile(kGameFolder + '/qelt/heb/teacher.def', network);
     else removeFile(kGameFolder + '/qelt/heb/teacher.def');
     FS.chdir(kGameFolder);
+    // "Play now" starts at the passage being written, when the teacher file leaves it open.
+    Module._zimrona_first_choice(teachers ? teachers.topic || 0 : 0,
+                                 teachers ? teachers.passage || 0 : 0);
   }
 
   function pickFiles(files) {
