@@ -384,6 +384,21 @@ describe('sharing', () => {
     await openWorkshop(other);
     assert.equal(await other.inputValue('#workshop-editor'), kSource);
     assert.deepEqual(other.errors, []);
+
+    // With a draft of its own not saved, the link's stories play, and the workshop asks before
+    // they replace the draft.
+    const draft = kSource.replace('היונה עפה', 'היונה נחה');
+    await typeSource(other, draft);
+    await other.goto('about:blank');
+    await other.goto(made);
+    await waitForScreen(other, (s) => s.text.includes(kTopicOnScreen));
+    await openWorkshop(other);
+    assert.equal(await other.inputValue('#workshop-editor'), draft);
+    assert.match(await other.textContent('#workshop-question'), /שבקישור/);
+    await other.click('#workshop-question button:has-text("לפתוח אותם")');
+    assert.match(await other.textContent('#workshop-question'), /לא נשמרה/);
+    await other.click('#workshop-question button:has-text("להחליף")');
+    assert.equal(await other.inputValue('#workshop-editor'), kSource);
     await other.context().close();
   });
 
