@@ -136,7 +136,6 @@ void SetTextMode(int mode) {
   unit.cursor_column = 1;
   unit.cursor_row = 1;
   unit.cursor_visible = true;
-  if (unit.backend != nullptr) unit.backend->TextModeChanged(unit.columns);
 }
 
 void SetForeground(int colour) {

@@ -1,7 +1,7 @@
 // The colour text screen and keyboard that the game is written for: two text modes of 25 rows
 // (40 or 80 columns), a cell array of character and attribute bytes, a cursor, colours, keys with
-// extended codes, delays and a speaker tone. The cells are the truth; a console backend (the
-// terminal, or the headless one of the tests) shows them whenever the program waits.
+// extended codes, delays and a speaker tone. The cells are the truth; a console backend (a host's:
+// the terminal, the window, the page, or the headless one) shows them whenever the program waits.
 #pragma once
 
 #include <cstdint>

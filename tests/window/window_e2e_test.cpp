@@ -179,6 +179,7 @@ class WindowGame {
   }
 
   void Key(const std::string& name) { RunCommand({"xdotool", "key", name}, display_); }
+  void Signal(int signal_number) const { kill(pid_, signal_number); }
   void Type(const std::string& utf8) {
     RunCommand({"xdotool", "type", "--delay", "100", utf8}, display_);
   }
@@ -587,6 +588,24 @@ TEST(WindowEndToEnd, TheWindowGoesOnWhenTheSoundCannotOpen) {
   ExpectWindowShowsCells(game, *play, "no-sound");
   ASSERT_TRUE(CloseWindow(x.display(), game.window()));
   EXPECT_EQ(game.WaitExit(), 0) << game.Errors();
+}
+
+// The idle window waits without a bound of its own: an end signal must still end it at once, with
+// 128 + the signal, whichever of the game's threads it strikes.
+TEST(WindowEndToEnd, AnEndSignalEndsTheIdleGameAtOnce) {
+  XServer x;
+  ASSERT_FALSE(x.display().empty()) << "Xvfb did not start (Debian package xvfb)";
+  for (const int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(signal_number);
+    WindowGame game(x, kAlefStories, {"--window"});
+    ASSERT_TRUE(game.WaitForWindow()) << game.Errors();
+    ASSERT_TRUE(game.WaitForCells([](const ScreenDump& d) { return Shows(d, "\"Zimrona\""); }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // well into an idle wait
+    const auto sent = Clock::now();
+    game.Signal(signal_number);
+    EXPECT_EQ(game.WaitExit(2000), 128 + signal_number) << game.Errors();
+    EXPECT_LT(MsSince(sent), 250);
+  }
 }
 
 // Closed at once, the window may be gone before the sound has opened on its thread: the game still

@@ -1,4 +1,4 @@
-#include "host/terminal/term_caps.h"
+#include "host/terminal/private/term_caps.h"
 
 #include <curses.h>
 #include <poll.h>
@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "host/terminal/term_console.h"
+#include "host/posix/monotonic_clock.h"
 
 namespace {
 
@@ -180,7 +180,7 @@ bool ReorderingAnswer::Collect(long long now_ms, bool wait) {
       }
     }
     if (bytes_.size() > 256) break;  // no answer of a terminal
-    if (wait) now_ms = TermNowMs();
+    if (wait) now_ms = MonotonicNowMs();
   }
   // Answered, or waited for long enough.
   pending_ = false;

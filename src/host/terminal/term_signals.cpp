@@ -1,4 +1,4 @@
-#include "host/terminal/term_signals.h"
+#include "host/terminal/private/term_signals.h"
 
 #include <fcntl.h>
 #include <signal.h>

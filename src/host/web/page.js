@@ -249,20 +249,19 @@ var page = (function () {
 
   // --- Keys. ---
 
-  // The keys the game takes besides typed characters: the character and the scan code of the old
-  // keyboard. Any other key (F5, F11, Tab, Page Down ...) stays with the browser.
-  const kNamedKeys = {
-    ArrowUp: [0, 0x48], ArrowDown: [0, 0x50], ArrowLeft: [0, 0x4B], ArrowRight: [0, 0x4D],
-    Up: [0, 0x48], Down: [0, 0x50], Left: [0, 0x4B], Right: [0, 0x4D],
-    Enter: [13, 0], Escape: [27, 0], Esc: [27, 0], Backspace: [8, 0], F1: [0, 0x3B],
-    F9: [0, 0x43],
-  };
+  // The keys the game takes besides typed characters, by the browser's names: the character and
+  // the scan code of the old keyboard, as the program gives them when it starts (setNamedKeys).
+  // Any other key (F5, F11, Tab, Page Down ...) stays with the browser.
+  let namedKeys = {};
+  function setNamedKeys(keys) {
+    namedKeys = keys;
+  }
 
   // True when the game took the key.
   function sendKey(key, code) {
-    let named = kNamedKeys[key];
+    let named = namedKeys[key];
     if (named === undefined && (key === 'Unidentified' || key === 'Process')) {
-      named = kNamedKeys[code];
+      named = namedKeys[code];
     }
     let taken = false;
     if (named !== undefined) {
@@ -550,7 +549,7 @@ var page = (function () {
   };
 
   return { setUp, prepareFiles, present, showCells, sleep, wake, gameStarted, gameEnded,
-           soundWanted };
+           soundWanted, setNamedKeys };
 })();
 
 Module.page = page;

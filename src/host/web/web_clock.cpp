@@ -2,7 +2,7 @@
 // the sound's callback while the sound plays (so notes fall on their samples) and from the page's
 // timer otherwise. Both are called by the page and never wait; every tick runs on the game's own
 // thread, so "interrupts disabled" needs no lock here.
-#include "host/web/web_clock.h"
+#include "host/web/private/web_clock.h"
 
 #include <emscripten.h>
 
@@ -12,8 +12,8 @@
 #include <cstdint>
 #include <span>
 
-#include "host/web/web_console.h"
-#include "host/web/web_page.h"
+#include "host/web/private/web_console.h"
+#include "host/web/private/web_page.h"
 #include "platform/pc_speaker.h"
 #include "platform/pc_timer.h"
 #include "platform/speaker_voice.h"

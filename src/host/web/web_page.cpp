@@ -1,10 +1,10 @@
-#include "host/web/web_page.h"
+#include "host/web/private/web_page.h"
 
 #include <emscripten.h>
 
 #include <cstdlib>
 
-#include "host/web/web_clock.h"
+#include "host/web/private/web_clock.h"
 
 namespace {
 
@@ -26,6 +26,9 @@ EM_JS(void, page_show_cells,
   Module.page.showCells(cells, columns, cursor_column, cursor_row, cursor_visible !== 0);
 });
 
+EM_JS(void, page_set_named_keys, (const char* keys), {
+  Module.page.setNamedKeys(JSON.parse(UTF8ToString(keys)));
+});
 EM_JS(void, page_prepare_files, (), { Module.page.prepareFiles(); });
 EM_JS(void, page_game_started, (), { Module.page.gameStarted(); });
 EM_JS(void, page_game_ended, (const char* message), {
@@ -60,6 +63,10 @@ void PageShowPicture(const std::uint32_t* pixels, int first, int end) {
 void PageShowCells(const std::uint8_t* cells, int columns, int cursor_column, int cursor_row,
                    bool cursor_visible) {
   page_show_cells(cells, columns, cursor_column, cursor_row, cursor_visible ? 1 : 0);
+}
+
+void PageSetNamedKeys(const std::string& keys) {
+  page_set_named_keys(keys.c_str());
 }
 
 void PagePrepareFiles() {

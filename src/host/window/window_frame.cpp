@@ -1,17 +1,18 @@
 // One frame: the video card renders the cells, the changed rows go to the window, and the frame's
 // records are written when the environment asks for them.
+#include "host/posix/monotonic_clock.h"
 #include "host/window/private/window_backend.h"
-#include "host/window/private/window_clock.h"
 
 void WindowConsole::Draw() {
   if (!have_view_ || window_ == nullptr) return;
   if (layout_stale_ && !Layout()) return;
-  const BlinkPhase phase = BlinkPhaseAt(WindowNowMs() - blink_start_ms_);
+  const BlinkPhase phase = BlinkPhaseAt(MonotonicNowMs() - blink_start_ms_);
   const std::uint32_t rows = card_.Render(view_, phase);
+  view_ = card_.ShownView();
   if (rows == 0 && !update_all_) return;
-  const long long drawn_from = WindowNowNs();
+  const long long drawn_from = MonotonicNowNs();
   Blit(rows);
-  const long long drawn = WindowNowNs();
+  const long long drawn = MonotonicNowNs();
   if (update_all_) {
     sdl_->SDL_UpdateWindowSurface(window_);
     update_all_ = false;

@@ -3,8 +3,8 @@
 // Opening and closing the window are in window_setup.cpp; its events in window_events.cpp; full
 // screen in window_full_screen.cpp; the waits in window_waits.cpp; the colours, the scaling and
 // the changed rows in window_pixels.cpp; a frame in window_frame.cpp, its timing log in
-// window_timing_log.cpp and its cells for the tests in screen_dump.cpp; the runner in
-// window_runner.cpp.
+// window_timing_log.cpp and its cells for the tests in screen_dump.cpp; the end messages in
+// window_end_messages.cpp; the window's pieces for the hosts' runner in window_host.cpp.
 #pragma once
 
 #include <array>
@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "host/window/private/sdl_video.h"
+#include "host/sdl/sdl_library.h"
 #include "platform/console_backend.h"
 #include "platform/crt.h"
 #include "platform/picture_scale.h"
@@ -78,7 +78,7 @@ class WindowConsole : public ConsoleBackend {
   void LogFrame(long long drawn_from, long long drawn, bool key_answered);
   void DumpFrame(const BlinkPhase& phase);
 
-  const SdlVideo* sdl_ = nullptr;
+  const SdlLibrary* sdl_ = nullptr;
   SDL_Window* window_ = nullptr;
   // The window's pixels; SDL makes new ones when the window's size changes.
   SDL_Surface* surface_ = nullptr;
@@ -101,9 +101,10 @@ class WindowConsole : public ConsoleBackend {
   std::array<SDL_Rect, kVideoRows> changed_{};
   int changed_count_ = 0;
 
+  // The video card holds the one copy of the screen: view_ is the program's screen until the next
+  // frame is drawn, the card's copy of it from then on.
   VideoCard card_;
-  std::array<std::uint8_t, kScreenMemoryBytes> cells_{};
-  ScreenView view_{cells_.data(), 80, 25, 1, 1, false};
+  ScreenView view_{nullptr, 80, kVideoRows, 1, 1, false};
   bool have_view_ = false;
   long long blink_start_ms_ = 0;
   // Keys that came while the program slept, for its next look.

@@ -13,7 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "host/terminal/term_caps.h"
+#include "host/posix/monotonic_clock.h"
+#include "host/terminal/private/term_caps.h"
 #include "host/terminal/term_keys.h"
 #include "host/terminal/term_output.h"
 #include "platform/console_backend.h"
@@ -21,11 +22,11 @@
 
 // How long after an Esc the next byte may come and still belong to the same key sequence.
 inline constexpr int kEscDelayMs = 25;
-// Each half of a blink period when we blink the cells ourselves.
-inline constexpr long long kBlinkHalfMs = 250;
 
 // Monotonic milliseconds.
-long long TermNowMs();
+inline long long TermNowMs() {
+  return MonotonicNowMs();
+}
 
 class TerminalConsole : public ConsoleBackend {
  public:
@@ -81,16 +82,18 @@ class TerminalConsole : public ConsoleBackend {
   ReorderingAnswer reordering_answer_;
   int empty_reads_ = 0;
 
-  // The last cells presented, so that a resize, a blink or a return from a stop can redraw.
-  std::array<std::uint8_t, kScreenMemoryBytes> cells_{};
-  ScreenView view_{cells_.data(), 80, 25, 1, 1, true};
+  // The last view presented, on the program's own cells, so that a resize, a blink or a return
+  // from a stop can redraw; blank cells before the first.
+  static constexpr std::array<std::uint8_t, kScreenMemoryBytes> kNoCells{};
+  ScreenView view_{kNoCells.data(), 80, 25, 1, 1, true};
   bool have_view_ = false;
   bool blinking_ = false;
   bool last_blink_off_ = false;
 
   // What the terminal shows now.
   TermFrame shown_{};
-  // The screen's bytes and width as last drawn, so that a drawing renders only what changed.
+  // The screen's bytes and width as last drawn, so that a drawing renders only what changed: the
+  // one copy of the screen the terminal keeps.
   std::array<std::uint8_t, kScreenMemoryBytes> shown_cells_{};
   int shown_view_columns_ = 0;
   bool shown_valid_ = false;

@@ -25,6 +25,9 @@ void PageShowPicture(const std::uint32_t* pixels, int first, int end);
 // Called by the console with the cells it has just shown, for the page's test hook.
 void PageShowCells(const std::uint8_t* cells, int columns, int cursor_column, int cursor_row,
                    bool cursor_visible);
+// Called once before the first game: the keys the page hands the game by name, as a JSON object
+// of the browser's key names, each with the character and the scan code it gives.
+void PageSetNamedKeys(const std::string& keys);
 // Called before each start: the game's folder as this game is to see it (the stories and teacher
 // files that the page's folder gave, that were picked, or the bundled ones); the current folder.
 void PagePrepareFiles();
