@@ -459,7 +459,9 @@ var page = (function () {
     };
 
     function openWorkshop() {
-      loadWorkshop().then((w) => w.open());
+      // A browser too old for the workshop (no DecompressionStream, no WebAssembly) says so.
+      loadWorkshop().then((w) => w.open())
+        .catch((error) => notice('סדנת המורים אינה נפתחת בדפדפן הזה: ' + error));
     }
 
     function setUp() {
