@@ -108,18 +108,21 @@ class PageSpeaker : public SpeakerSink {
 };
 PageSpeaker page_speaker;
 
+// Read by the page's waits: how soon the page's timer must run the ticks (the next tick while a
+// tune plays; otherwise rarely, since the system clock's ticks may run in arrears).
+int PageTimerPeriodMs() {
+  return page_ticks.WantedPeriodMs(PageNowMs());
+}
+
 }  // namespace
 
 void StartPageClock() {
+  PageSetTimerPeriod(PageTimerPeriodMs);
   UseManualTimer();
   voice = SquareWaveVoice{};
   quiet_samples = 0;
   page_ticks.Start();
   SetSpeakerSink(&page_speaker);
-}
-
-int PageTimerPeriodMs() {
-  return page_ticks.WantedPeriodMs(PageNowMs());
 }
 
 extern "C" {

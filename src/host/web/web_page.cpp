@@ -4,8 +4,6 @@
 
 #include <cstdlib>
 
-#include "host/web/private/web_clock.h"
-
 namespace {
 
 // The page's side of these calls is in page.js. clang-format would space JavaScript's operators
@@ -48,12 +46,24 @@ PageCall::~PageCall() {
   --page_calls;
 }
 
+namespace {
+
+int (*timer_period_ms)() = nullptr;
+constexpr int kNoClockPeriodMs = 1000;
+
+}  // namespace
+
+void PageSetTimerPeriod(int (*period_ms)()) {
+  timer_period_ms = period_ms;
+}
+
 void PageWait(int ms, bool wake_on_key) {
   if (page_calls > 0) {
     emscripten_log(EM_LOG_ERROR, "zimrona: a wait inside a call of the page's");
     std::abort();
   }
-  page_wait(ms < 0 ? 0 : ms, wake_on_key ? 1 : 0, PageTimerPeriodMs());
+  const int tick_ms = timer_period_ms != nullptr ? timer_period_ms() : kNoClockPeriodMs;
+  page_wait(ms < 0 ? 0 : ms, wake_on_key ? 1 : 0, tick_ms);
 }
 
 void PageShowPicture(const std::uint32_t* pixels, int first, int end) {

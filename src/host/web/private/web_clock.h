@@ -4,6 +4,3 @@
 // Called by the page's main loop before each game: the timer as at load with the page's ticks as
 // its source, the sound's voice afresh, and a tone waking the page's sound when it sleeps.
 void StartPageClock();
-// Read by the page's waits: how soon the page's timer must run the ticks (the next tick while a
-// tune plays; otherwise rarely, since the system clock's ticks may run in arrears).
-int PageTimerPeriodMs();

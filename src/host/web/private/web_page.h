@@ -10,6 +10,9 @@
 // key arrives when wake_on_key, or until a new start is asked for. Never from inside a call of the
 // page's (PageCall): such a wait would break the program, so it stops it with a message instead.
 void PageWait(int ms, bool wake_on_key);
+// Called by the page's clock as it starts: how soon, at each wait, the page's timer must run the
+// ticks. Until then the page runs them rarely.
+void PageSetTimerPeriod(int (*period_ms)());
 
 // Held by every function the page calls (keys, the timer, the sound): while one runs, no wait may
 // begin.
