@@ -7,3 +7,6 @@ void StartPageClock();
 // Read by the page's waits: how soon the page's timer must run the ticks (the next tick while a
 // tune plays; otherwise rarely, since the system clock's ticks may run in arrears).
 int PageTimerPeriodMs();
+// Called by the page's console when the game sleeps (a delay): the game's own time for the
+// speaker's changes moves on by exactly that much.
+void PageSoundSlept(int milliseconds);
