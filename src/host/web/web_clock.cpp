@@ -216,10 +216,6 @@ void PageSoundSlept(int milliseconds) {
   page_speaker.Slept(milliseconds);
 }
 
-int PageTimerPeriodMs() {
-  return page_ticks.WantedPeriodMs(PageNowMs());
-}
-
 extern "C" {
 
 // Called by the page's timer with its clock; returns how long until it should call again.
