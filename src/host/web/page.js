@@ -18,6 +18,8 @@ var page = (function () {
   const query = new URLSearchParams(location.search);
   const fromFile = location.protocol === 'file:';
   const networkMode = (query.get('LIMKOS') || '') !== '';
+  // ?scale=whole: whole factors of the device's pixels only, never smoothed.
+  const wholeOnly = query.get('scale') === 'whole';
 
   const state = {
     running: false,     // the program has started its first game; keys go to it from then on
@@ -37,6 +39,185 @@ var page = (function () {
   const served = {};
   const picked = {};
 
+  // --- The page's own words: Hebrew first, English for the few who need it. ---
+
+  // A file's name among words of the other direction keeps its own order.
+  const isolate = (text) => '\u2068' + text + '\u2069';
+
+  const kWords = {
+    he: {
+      canvas: 'מסך המשחק',
+      keys: 'מקשים: האותיות העבריות, או המקשים הלטיניים שבמקומן במקלדת העברית (T היא א, C היא ב);' +
+          ' החצים, Enter ו־Esc; <code>F1</code> לעזרה; <code>F9</code> מפעיל את הצליל ומכבה אותו.' +
+          ' הצליל מתחיל במקש או בנגיעה הראשונים.',
+      served: 'כשהדף מוגש מאתר אינטרנט, הוא משחק בסיפורים של <code>stories.dat</code> ומציית ל־' +
+          '<code>teacher.def</code> שבתיקייה שלו, אם הם שם. כשהוא נפתח מקובץ, הכפתור שבשורה' +
+          ' התחתונה בוחר אותם.',
+      network: '<code>?LIMKOS=1</code> בסוף הכתובת הוא מצב רשת: הצליל מתחיל כבוי, וקובץ המורה' +
+          ' נלקח מ־<code>qelt/heb/teacher.def</code> שליד הדף.',
+      scale: '<code>?scale=whole</code> בסוף הכתובת: התמונה גדלה רק בכפולות שלמות, וכל נקודה שלה' +
+          ' ריבוע חד (גם אם התמונה קטנה יותר).',
+      fullscreen: 'בכפתור „מסך מלא” התמונה ממלאת את המסך; לחיצה ארוכה על Esc יוצאת ממנו.',
+      close: 'סגירה',
+      turn: 'סובבו את הטלפון לרוחב, והתמונה תגדל.',
+      pick: 'בחירת stories.dat או teacher.def',
+      help: 'עזרה',
+      keyboard: 'מקלדת',
+      'fullscreen-button': 'מסך מלא',
+      language: 'English',
+      bundled: 'הדף נפתח מקובץ, ולכן משחקים בסיפורים המצורפים.',
+      pickedStories: (name) => `משחקים בסיפורים שבקובץ שנבחר, ${isolate(name)}.`,
+      pickedTeacher: (name) => `הגדרות המורה מהקובץ שנבחר, ${isolate(name)}.`,
+      pickOnly: 'רק קובץ ששמו מסתיים ב־.dat (סיפורים) או ב־.def (הגדרות המורה) נלקח.',
+      unreadable: (names) => `לא ניתן היה לקרוא את ${names.map(isolate).join(', ')}.`,
+      ended: 'המשחק הסתיים: הקישו על מקש כלשהו כדי לשחק שוב',
+      loading: (name) => `טוען את ${isolate(name)} מהשרת…`,
+      refused: (name, status) => `השרת סירב לתת את ${isolate(name)} (${status})`,
+      failed: (name, status) => `השרת לא הצליח לתת את ${isolate(name)} (שגיאה ${status})`,
+      aborted: (name) => `החיבור לשרת נקטע בקריאת ${isolate(name)}`,
+      sandboxed: (name) => `המסגרת שהדף נמצא בה אוסרת עליו לקרוא את ${isolate(name)}`,
+      notStories: (name) => `${isolate(name)} שבשרת הוא דף אינטרנט ולא קובץ סיפורים`,
+      notTeacher: (name) => `${isolate(name)} שבשרת הוא דף אינטרנט ולא קובץ הגדרות מורה`,
+      slow: (name) => `${isolate(name)} לא הגיע מהשרת תוך 10 שניות`,
+      withoutStories: 'משחקים בסיפורים המצורפים',
+      withoutTeacher: 'המשחק ממשיך בלי הגדרות המורה',
+      fromServer: (name) => `${isolate(name)} מהשרת`,
+      fromPick: (name) => `${isolate(name)} שנבחר`,
+      fromBundle: 'הסיפורים המצורפים',
+      storiesSource: (source) => `קובץ הסיפורים: ${source}`,
+      teacherSource: (source) => `קובץ המורה: ${source}`,
+    },
+    en: {
+      canvas: 'The game\'s screen',
+      keys: 'Keys: Hebrew letters, or the Latin keys of the Israeli layout (T is א, C is ב);' +
+          ' arrows, Enter, Esc; <code>F1</code> help; <code>F9</code> sound on and off. The' +
+          ' sound starts with the first key or touch.',
+      served: 'Served from a web server, the page plays <code>stories.dat</code> and obeys' +
+          ' <code>teacher.def</code> from its own folder when they are there. Opened from a' +
+          ' file, the button on the line below picks them.',
+      network: '<code>?LIMKOS=1</code> after the address is network mode: the sound starts off' +
+          ' and the teacher file comes from <code>qelt/heb/teacher.def</code> beside the page.',
+      scale: '<code>?scale=whole</code> after the address: the picture grows by whole factors' +
+          ' only, each of its pixels a sharp square (even if the picture is smaller).',
+      fullscreen: 'The "Full screen" button lets the picture fill the screen; holding Esc leaves' +
+          ' it.',
+      close: 'Close',
+      turn: 'Turn the phone on its side for a bigger picture.',
+      pick: 'Pick stories.dat or teacher.def',
+      help: 'Help',
+      keyboard: 'Keyboard',
+      'fullscreen-button': 'Full screen',
+      language: 'עברית',
+      bundled: 'Opened from a file, so the bundled stories play.',
+      pickedStories: (name) => `Playing the stories of the picked file, ${isolate(name)}.`,
+      pickedTeacher: (name) => `The teacher's settings of the picked file, ${isolate(name)}.`,
+      pickOnly: 'Only a file whose name ends in .dat (stories) or .def (teacher) counts.',
+      unreadable: (names) => `${names.map(isolate).join(', ')} could not be read.`,
+      ended: 'the game has ended: press any key to play again',
+      loading: (name) => `Loading ${isolate(name)} from the server…`,
+      refused: (name, status) => `The server refused ${isolate(name)} (${status})`,
+      failed: (name, status) => `The server failed to give ${isolate(name)} (error ${status})`,
+      aborted: (name) => `The connection to the server broke off reading ${isolate(name)}`,
+      sandboxed: (name) => `The frame around the page forbids it to read ${isolate(name)}`,
+      notStories: (name) => `${isolate(name)} on the server is a web page, not a story file`,
+      notTeacher: (name) => `${isolate(name)} on the server is a web page, not a teacher file`,
+      slow: (name) => `${isolate(name)} did not come from the server within 10 seconds`,
+      withoutStories: 'the bundled stories play',
+      withoutTeacher: 'the game goes on without the teacher\'s settings',
+      fromServer: (name) => `${isolate(name)} from the server`,
+      fromPick: (name) => `${isolate(name)}, picked`,
+      fromBundle: 'the bundled stories',
+      storiesSource: (source) => `the stories file: ${source}`,
+      teacherSource: (source) => `the teacher file: ${source}`,
+    },
+  };
+  const kLanguageKey = 'zimrona.language';
+
+  function storedLanguage() {
+    try {
+      return localStorage.getItem(kLanguageKey);
+    } catch (error) {
+      return null;  // a sandboxed frame has no storage
+    }
+  }
+
+  let language = storedLanguage() === 'en' ? 'en' : 'he';
+  const words = () => kWords[language];
+
+  function setLanguage(chosen) {
+    language = chosen;
+    document.documentElement.lang = chosen;
+    document.documentElement.dir = chosen === 'he' ? 'rtl' : 'ltr';
+    for (const element of document.querySelectorAll('[data-words]')) {
+      element.innerHTML = words()[element.dataset.words];
+    }
+    canvas.setAttribute('aria-label', words().canvas);
+    const other = chosen === 'he' ? 'en' : 'he';
+    $('language').textContent = words().language;
+    $('language').lang = other;
+    showLine();
+  }
+
+  function switchLanguage() {
+    setLanguage(language === 'he' ? 'en' : 'he');
+    try {
+      localStorage.setItem(kLanguageKey, language);
+    } catch (error) {
+      // Not remembered, then.
+    }
+  }
+
+  // --- The line under the picture: the end of a game, the files' news, the picked files. ---
+
+  const line = {
+    ended: null,     // the game's closing messages, once it has ended
+    notices: {},     // a served file's name: { word, status } of what befell it
+    picked: [],      // [word, argument] of each picked file in force
+    pickProblem: null,
+  };
+
+  function say([word, ...args]) {
+    const entry = words()[word];
+    return typeof entry === 'function' ? entry(...args) : entry;
+  }
+
+  function noticeText(name, { word, status }) {
+    const w = words();
+    if (word === 'loading') return w.loading(name);
+    const instead = name === 'stories.dat' ? w.withoutStories : w.withoutTeacher;
+    return `${w[word](name, status)}; ${instead}.`;
+  }
+
+  function showLine() {
+    const w = words();
+    const ended = $('ended');
+    if (line.ended !== null) {
+      const messages = endedText(line.ended);
+      ended.textContent = (messages ? messages + ' \u2014 ' : '') + w.ended;
+      ended.hidden = false;
+    } else {
+      ended.hidden = true;
+    }
+    const notices = Object.entries(line.notices).map(([name, notice]) => noticeText(name, notice))
+        .join(' ');
+    $('notices').textContent = notices;
+    $('panel-notices').textContent = notices;
+    $('panel-notices').hidden = notices === '';
+    const files = [];
+    if (!line.picked.some(([word]) => word === 'pickedStories')) files.push(w.bundled);
+    files.push(...line.picked.map(say));
+    if (line.pickProblem !== null) files.push(say(line.pickProblem));
+    $('files-words').textContent = files.join(' ');
+    $('line').title = $('line').textContent.trim();
+    $('bar').classList.toggle('quiet', line.ended === null && notices === '');
+  }
+
+  function setNotice(name, notice) {
+    if (notice === null) delete line.notices[name];
+    else line.notices[name] = notice;
+    showLine();
+  }
+
   // --- The game's folder and environment. ---
 
   // Drive W: is the page's folder too, so network mode finds qelt/heb/teacher.def beside the page.
@@ -50,20 +231,52 @@ var page = (function () {
   }
 
   // A server that never answers must not keep the game from starting: after this long the file
-  // counts as absent.
+  // counts as absent. A file that takes a moment says so well before.
   const kFetchPatienceMs = 10000;
+  const kLoadingNoticeMs = 250;
+
+  // A server that answers every address with its own page (a learning platform, a single-page
+  // site) gives HTML where a game file was asked for.
+  function isWebPage(response, bytes) {
+    const head = new TextDecoder('latin1').decode(bytes.subarray(0, 64)).trimStart().toLowerCase();
+    const html = head.startsWith('<!doctype html') || head.startsWith('<html');
+    const type = (response.headers.get('Content-Type') || '').toLowerCase();
+    return html || (type.includes('text/html') && head.startsWith('<'));
+  }
 
   async function fetchServed(name) {
     const abort = new AbortController();
-    const timer = setTimeout(() => abort.abort(), kFetchPatienceMs);
+    let slow = false;
+    const timer = setTimeout(() => {
+      slow = true;
+      abort.abort();
+    }, kFetchPatienceMs);
+    const loading = setTimeout(() => setNotice(name, { word: 'loading' }), kLoadingNoticeMs);
+    let notice = null;
     try {
       const response = await fetch(name, { cache: 'no-cache', signal: abort.signal });
-      if (response.ok) served[name] = new Uint8Array(await response.arrayBuffer());
+      if (response.status === 404) {
+        // Not there: the ordinary case, said nowhere.
+      } else if (!response.ok) {
+        const refused = response.status === 401 || response.status === 403;
+        notice = { word: refused ? 'refused' : 'failed', status: response.status };
+      } else {
+        const bytes = new Uint8Array(await response.arrayBuffer());
+        if (isWebPage(response, bytes)) {
+          notice = { word: name === 'stories.dat' ? 'notStories' : 'notTeacher' };
+        } else {
+          served[name] = bytes;
+        }
+      }
     } catch (error) {
-      // Absent, refused or too slow: the bundled stories and no teacher file.
+      // A sandboxed frame's page has no origin of its own, so its folder is another's.
+      const sandboxed = self.origin === 'null';
+      notice = { word: slow ? 'slow' : sandboxed ? 'sandboxed' : 'aborted' };
     } finally {
       clearTimeout(timer);
+      clearTimeout(loading);
     }
+    setNotice(name, notice);
   }
 
   function fetchGameFiles() {
@@ -88,16 +301,27 @@ var page = (function () {
     }
   }
 
+  // Where this game's files came from, to be named when the game refuses one: [word, name].
+  const sources = { stories: null, teacher: null };
+
   // Called by the program before every start: the folder as this game is to see it.
   function prepareFiles() {
-    const stories = picked['stories.dat'] || served['stories.dat'] ||
+    const from = (key) => picked[key] ? ['fromPick', picked[key].name]
+        : served[key] ? ['fromServer', key] : null;
+    const stories = picked['stories.dat'] ? picked['stories.dat'].bytes : served['stories.dat'] ||
         FS.readFile('/bundled/stories.dat');
+    sources.stories = from('stories.dat') || ['fromBundle'];
     writeFile(kGameFolder + '/stories.dat', stories);
-    const teacher = picked['teacher.def'] || served['teacher.def'];
+    const teacher = picked['teacher.def'] ? picked['teacher.def'].bytes : served['teacher.def'];
+    sources.teacher = from('teacher.def');
     if (teacher) writeFile(kGameFolder + '/teacher.def', teacher);
     else removeFile(kGameFolder + '/teacher.def');
     // A teacher file picked by hand counts in network mode too.
-    const network = picked['teacher.def'] || served['qelt/heb/teacher.def'];
+    const network = picked['teacher.def'] ? picked['teacher.def'].bytes
+        : served['qelt/heb/teacher.def'];
+    if (networkMode && !picked['teacher.def']) {
+      sources.teacher = network ? ['fromServer', 'qelt/heb/teacher.def'] : null;
+    }
     if (network) writeFile(kGameFolder + '/qelt/heb/teacher.def', network);
     else removeFile(kGameFolder + '/qelt/heb/teacher.def');
     FS.chdir(kGameFolder);
@@ -111,23 +335,25 @@ var page = (function () {
           : null;
       if (name === null) continue;
       reads.push(file.arrayBuffer().then((buffer) => {
-        picked[name] = new Uint8Array(buffer);
-        return file.name + ' as ' + name;
+        picked[name] = { name: file.name, bytes: new Uint8Array(buffer) };
+      }, () => {
+        throw file.name;
       }));
     }
     if (reads.length === 0) {
-      $('picked').textContent = 'Only .dat and .def files count.';
+      line.pickProblem = ['pickOnly'];
+      showLine();
       return;
     }
     // A file that cannot be read (a stick pulled out meanwhile) is named, and the others still
     // count.
     Promise.allSettled(reads).then((results) => {
-      const read = results.filter((r) => r.status === 'fulfilled').map((r) => r.value);
-      const failed = results.length - read.length;
-      $('picked').textContent = (read.length > 0 ? 'Playing with ' + read.join(', ') + '.' : '') +
-          (failed > 0 ? ' ' + failed + (failed === 1 ? ' file' : ' files') +
-              ' could not be read.' : '');
-      if (read.length > 0) restart();
+      const failed = results.filter((r) => r.status === 'rejected').map((r) => r.reason);
+      line.picked = Object.entries(picked).map(([name, file]) =>
+        [name === 'stories.dat' ? 'pickedStories' : 'pickedTeacher', file.name]);
+      line.pickProblem = failed.length > 0 ? ['unreadable', failed] : null;
+      showLine();
+      if (failed.length < results.length) restart();
     });
   }
 
@@ -136,16 +362,143 @@ var page = (function () {
     wake(true);
   }
 
-  // --- The screen. ---
+  // --- The screen: the video card's picture at the largest size that fits, kept sharp. ---
+
+  // The picture as the video card made it, one canvas pixel a pixel.
+  const picture = document.createElement('canvas');
+  picture.width = kWidth;
+  picture.height = kHeight;
+  const pictureContext = picture.getContext('2d', { alpha: false });
+  // The canvas's size in device pixels and how it is drawn: by a whole factor, or "sharp": the
+  // picture enlarged by the next whole factor above the size shown (each pixel a square), then
+  // smoothed down to the size, so a cell's edge blurs by one device pixel at most and no row or
+  // column is lost or doubled.
+  const view = { width: 0, height: 0, factor: 1, smooth: false, columns: null, rows: null,
+                 middle: null };
+  // A whole factor that leaves at most this much of the largest size unused is used as it is.
+  const kWholeEnough = 0.95;
+
+  function chooseSize(areaWidth, areaHeight) {
+    const width = Math.max(1, Math.min(areaWidth, Math.floor(areaHeight * kWidth / kHeight)));
+    const whole = Math.floor(width / kWidth);
+    if (whole >= 1 && (wholeOnly || whole * kWidth >= width * kWholeEnough)) {
+      return { width: whole * kWidth, height: whole * kHeight, factor: whole, smooth: false };
+    }
+    const height = Math.max(1, Math.round(width * kHeight / kWidth));
+    return { width, height, factor: Math.ceil(width / kWidth), smooth: true };
+  }
+
+  // For each pixel of a line of size pixels: the first of the picture's pixels (of count) it is
+  // made from, and their weights. The picture stands enlarged by factor (each pixel a square);
+  // the triangle filter, widened to the step between pixels shown, smooths it down to size.
+  function smoothingTaps(count, factor, size) {
+    const source = count * factor;
+    const step = source / size;
+    const support = Math.max(step, 1);
+    const taps = [];
+    for (let x = 0; x < size; ++x) {
+      const centre = (x + 0.5) * step;
+      const start = Math.max(Math.floor(centre - support + 0.5), 0);
+      const stop = Math.min(Math.floor(centre + support + 0.5), source);
+      const first = Math.floor(start / factor);
+      const weights = new Float32Array(Math.floor((stop - 1) / factor) - first + 1);
+      let sum = 0;
+      for (let j = start; j < stop; ++j) {
+        const weight = Math.max(0, 1 - Math.abs((j + 0.5 - centre) / support));
+        weights[Math.floor(j / factor) - first] += weight;
+        sum += weight;
+      }
+      for (let i = 0; i < weights.length; ++i) weights[i] /= sum;
+      taps.push({ first, weights });
+    }
+    return taps;
+  }
 
   function fitCanvas() {
     const ratio = window.devicePixelRatio || 1;
     const box = $('screen').getBoundingClientRect();
-    // Whole factors of the device's pixels; a window too small for one shrinks the picture.
-    const factor = Math.floor(Math.min(box.width * ratio / kWidth, box.height * ratio / kHeight));
-    const scale = factor >= 1 ? factor / ratio : Math.min(box.width / kWidth, box.height / kHeight);
-    canvas.style.width = kWidth * scale + 'px';
-    canvas.style.height = kHeight * scale + 'px';
+    const areaWidth = Math.floor(box.width * ratio + 0.001);
+    const areaHeight = Math.floor(box.height * ratio + 0.001);
+    if (areaWidth <= 0 || areaHeight <= 0) return;
+    const size = chooseSize(areaWidth, areaHeight);
+    canvas.style.width = size.width / ratio + 'px';
+    canvas.style.height = size.height / ratio + 'px';
+    // Placed on whole device pixels, so each canvas pixel is one of the screen's. Where the room
+    // is much taller than the picture (a phone held upright), the picture stands at its foot,
+    // beside the hint and the keyboard under it.
+    const spare = areaHeight - size.height;
+    const top = spare > size.height / 2 ? spare : Math.floor(spare / 2);
+    canvas.style.left = Math.floor((areaWidth - size.width) / 2) / ratio + 'px';
+    canvas.style.top = top / ratio + 'px';
+    if (size.width === view.width && size.height === view.height && size.smooth === view.smooth) {
+      return;
+    }
+    Object.assign(view, size);
+    canvas.width = size.width;
+    canvas.height = size.height;
+    if (size.smooth) {
+      view.columns = smoothingTaps(kWidth, size.factor, size.width);
+      view.rows = smoothingTaps(kHeight, size.factor, size.height);
+      view.middle = new Float32Array(kHeight * size.width * 3);
+    } else {
+      view.columns = view.rows = view.middle = null;
+    }
+    if (state.pixels !== 0) drawRows(0, kHeight);
+  }
+
+  // Draws pixel rows first to end of the picture onto the canvas.
+  function drawRows(first, end) {
+    if (!view.smooth) {
+      context.imageSmoothingEnabled = false;
+      context.drawImage(picture, 0, first, kWidth, end - first, 0, first * view.factor, view.width,
+                        (end - first) * view.factor);
+      return;
+    }
+    // Across, each row on its own.
+    const width = view.width;
+    const pixels = HEAPU8.subarray(state.pixels, state.pixels + kWidth * kHeight * 4);
+    const middle = view.middle;
+    for (let y = first; y < end; ++y) {
+      let out = y * width * 3;
+      for (let x = 0; x < width; ++x) {
+        const { first: from, weights } = view.columns[x];
+        let r = 0, g = 0, b = 0;
+        for (let i = 0, at = (y * kWidth + from) * 4; i < weights.length; ++i, at += 4) {
+          r += weights[i] * pixels[at];
+          g += weights[i] * pixels[at + 1];
+          b += weights[i] * pixels[at + 2];
+        }
+        middle[out++] = r;
+        middle[out++] = g;
+        middle[out++] = b;
+      }
+    }
+    // Down, for the canvas's rows that these rows reach.
+    let top = 0;
+    while (top < view.height && view.rows[top].first + view.rows[top].weights.length <= first) ++top;
+    let bottom = top;
+    while (bottom < view.height && view.rows[bottom].first < end) ++bottom;
+    if (bottom <= top) return;
+    const band = new ImageData(width, bottom - top);
+    const data = band.data;
+    let out = 0;
+    for (let y = top; y < bottom; ++y) {
+      const { first: from, weights } = view.rows[y];
+      for (let x = 0; x < width; ++x) {
+        let r = 0, g = 0, b = 0;
+        for (let i = 0, at = (from * width + x) * 3; i < weights.length; ++i, at += width * 3) {
+          r += weights[i] * middle[at];
+          g += weights[i] * middle[at + 1];
+          b += weights[i] * middle[at + 2];
+        }
+        data[out] = r;  // rounded to the nearest by the clamped array
+        data[out + 1] = g;
+        data[out + 2] = b;
+        data[out + 3] = 255;
+        out += 4;
+      }
+    }
+    context.putImageData(band, 0, top);
   }
 
   // Called by the program: pixel rows first to end of the picture changed.
@@ -154,12 +507,51 @@ var page = (function () {
     if (end <= first) return;
     state.lastPictureAt = performance.now();
     const bytes = new Uint8ClampedArray(HEAPU8.buffer, pixels, kWidth * kHeight * 4);
-    context.putImageData(new ImageData(bytes, kWidth, kHeight), 0, 0, 0, first, kWidth,
-                         end - first);
+    pictureContext.putImageData(new ImageData(bytes, kWidth, kHeight), 0, 0, 0, first, kWidth,
+                                end - first);
+    drawRows(first, end);
   }
 
   function showCells(cells, columns, cursorColumn, cursorRow, cursorVisible) {
     Object.assign(state, { cells, columns, cursorColumn, cursorRow, cursorVisible });
+  }
+
+  // --- Full screen: the picture alone on the whole screen, the keys still the game's. ---
+
+  function fullscreenElement() {
+    return document.fullscreenElement || document.webkitFullscreenElement || null;
+  }
+
+  async function toggleFullscreen() {
+    const root = document.documentElement;
+    try {
+      if (fullscreenElement() !== null) {
+        await (document.exitFullscreen || document.webkitExitFullscreen).call(document);
+      } else {
+        await (root.requestFullscreen || root.webkitRequestFullscreen).call(root,
+                                                                           { navigationUI: 'hide' });
+        // Esc is the game's key; where the browser allows it, leaving takes Esc held down.
+        if (navigator.keyboard && navigator.keyboard.lock) {
+          navigator.keyboard.lock(['Escape']).catch(() => {});
+        }
+      }
+    } catch (error) {
+      // Refused (a frame without allowfullscreen): the page stays as it was.
+    }
+    releaseFocus();
+  }
+
+  // No control of the page's keeps the focus: Enter and the space bar are the game's again.
+  function releaseFocus() {
+    if (document.activeElement instanceof HTMLElement) document.activeElement.blur();
+  }
+
+  // --- The words' panel. ---
+
+  function showPanel(shown) {
+    $('panel').hidden = !shown;
+    $('help-button').setAttribute('aria-expanded', String(shown));
+    if (shown) $('panel-close').focus();
   }
 
   // --- Waiting: the program's waits end on their time, on a key, or on a new start. ---
@@ -256,7 +648,20 @@ var page = (function () {
   }
 
   function onKeyDown(event) {
-    if (event.isComposing || !state.running) return;
+    if (event.isComposing) return;
+    if (!$('panel').hidden && (event.key === 'Escape' || event.key === 'Esc')) {
+      showPanel(false);
+      $('help-button').focus();
+      event.preventDefault();
+      return;
+    }
+    if (!state.running) return;
+    // Enter and the space bar on one of the page's own controls press it.
+    const target = event.target;
+    if (target !== canvas && target instanceof Element && target.closest('button, input') !== null &&
+        (event.key === 'Enter' || event.key === ' ')) {
+      return;
+    }
     startAudio();
     if (!state.physicalKey) {
       state.physicalKey = true;
@@ -317,26 +722,68 @@ var page = (function () {
 
   // --- The start and the end of a game. ---
 
+  // The game's closing messages, each refusal naming the file it came from.
+  function endedText(message) {
+    const w = words();
+    return message.split('; ').filter((part) => part !== '').map((part) => {
+      if (part === 'ERROR!' && sources.stories !== null) {
+        return `${part} (${w.storiesSource(say(sources.stories))})`;
+      }
+      if (part.includes('teacher.def') && sources.teacher !== null) {
+        return `${part} (${w.teacherSource(say(sources.teacher))})`;
+      }
+      return part;
+    }).join('; ');
+  }
+
   // Called by the program as a game starts.
   function gameStarted() {
     state.running = true;
     state.ended = false;
-    $('ended').hidden = true;
-    fitCanvas();
+    line.ended = null;
+    showLine();
   }
 
   // Called by the program when a game has ended, with its closing messages.
   function gameEnded(message) {
     state.ended = true;
-    const line = $('ended');
-    line.textContent = (message ? message + ' \u2014 ' : '') +
-        'the game has ended: press any key to play again';
-    line.hidden = false;
-    fitCanvas();
+    line.ended = message;
+    showLine();
+  }
+
+  // --- Served, the page can be installed and play offline; from a file it stays one file. ---
+
+  function offerOffline() {
+    try {
+      if (fromFile || !window.isSecureContext || !('serviceWorker' in navigator)) return;
+      const name = location.pathname.substring(location.pathname.lastIndexOf('/') + 1) ||
+          'zimrona.html';
+      navigator.serviceWorker.register('zimrona-sw.js?page=' + encodeURIComponent(name))
+          .then(() => {
+            const manifest = document.createElement('link');
+            manifest.rel = 'manifest';
+            manifest.href = 'zimrona.webmanifest';
+            document.head.appendChild(manifest);
+          }, () => {
+            // The page alone on its server: it plays, online only.
+          });
+    } catch (error) {
+      // A sandboxed frame may not even ask.
+    }
+  }
+
+  // A click leaves the focus on the page's control; the game's keys (Enter above all) belong
+  // to the game again at once. A control pressed from the keyboard keeps the focus.
+  function control(id, action) {
+    $(id).addEventListener('click', (event) => {
+      action();
+      if (event.detail > 0 && $('panel').hidden) releaseFocus();
+    });
   }
 
   function setUp() {
     setEnvironment();
+    setLanguage(language);
     fetchGameFiles();
     buildKeyboard();
     $('files').hidden = !fromFile;
@@ -344,16 +791,28 @@ var page = (function () {
       pickFiles(event.target.files);
       event.target.value = '';  // the same file picked again (changed on the stick) counts again
     });
-    $('toggle-keyboard').addEventListener('click', () => {
+    control('pick-button', () => $('pick').click());
+    control('toggle-keyboard', () => {
       state.keyboardAsked = $('keyboard').hidden;
       showKeyboard();
     });
+    control('help-button', () => showPanel($('panel').hidden));
+    control('panel-close', () => {
+      showPanel(false);
+      $('help-button').focus();
+    });
+    control('language', switchLanguage);
+    const fullscreenOffered = document.fullscreenEnabled || document.webkitFullscreenEnabled;
+    $('fullscreen').hidden = !fullscreenOffered;
+    $('fullscreen').addEventListener('click', toggleFullscreen);
     window.addEventListener('keydown', onKeyDown);
     window.addEventListener('pointerdown', startAudio, { passive: true });
     window.addEventListener('resize', fitCanvas);
+    new ResizeObserver(fitCanvas).observe($('screen'));
     canvas.addEventListener('pointerdown', () => {
       if (state.ended) sendKey('Enter', '');
     });
+    window.addEventListener('load', offerOffline);
     showKeyboard();
     fitCanvas();
   }
@@ -378,6 +837,8 @@ var page = (function () {
       }
       return btoa(text);
     },
+    // How the canvas is drawn: its size in device pixels, the whole factor, smoothed or not.
+    get view() { return Object.assign({}, view); },
     get lastPictureAt() { return state.lastPictureAt; },
     get soundPlaying() { return performance.now() - state.lastAudioAt < 500; },
     get running() { return state.running; },
