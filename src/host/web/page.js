@@ -812,7 +812,9 @@ var page = (function () {
     canvas.addEventListener('pointerdown', () => {
       if (state.ended) sendKey('Enter', '');
     });
-    window.addEventListener('load', offerOffline);
+    // After the page's own loading, which is often over by now.
+    if (document.readyState === 'complete') setTimeout(offerOffline, 0);
+    else window.addEventListener('load', offerOffline);
     showKeyboard();
     fitCanvas();
   }
