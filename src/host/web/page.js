@@ -209,7 +209,7 @@ var page = (function () {
     if (line.pickProblem !== null) files.push(say(line.pickProblem));
     $('files-words').textContent = files.join(' ');
     $('line').title = $('line').textContent.trim();
-    $('bar').classList.toggle('quiet', line.ended === null && notices === '');
+    $('bar').classList.toggle('ended', line.ended !== null);
   }
 
   function setNotice(name, notice) {
