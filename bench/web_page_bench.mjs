@@ -1,6 +1,8 @@
 // The web page's figures: the file's size, the time to the first settings screen, and the CPU the
-// page's renderer takes while the game waits (settings screen, play, a tune). Run by `make bench`
-// after `make web`; needs the page's test packages (tests/web, npm ci).
+// page's renderer takes while the game waits (settings screen, play, a tune), beside bare pages
+// that do the least the same work needs: a canvas of the same size changed 8 times a second (the
+// cursor's blinking), and that with a ScriptProcessorNode making a square wave (the tune). Run by
+// `make bench` after `make web`; needs the page's test packages (tests/web, npm ci).
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import { createRequire } from 'node:module';
@@ -14,7 +16,13 @@ const { chromium } = createRequire(path.join(here, '../tests/web/package.json'))
 
 const kLimitGzipBytes = 400 * 1024;
 const kPausesMs = 200;  // the settings screen's own two pauses of 100 ms
-const kLimitBeyondPausesMs = 300;
+const kLimitBeyondPausesMs = 120;
+// A school laptop's screen: the picture is smoothed down from twice its size.
+const kViewport = { width: 1366, height: 768 };
+const kLimitPlayRatio = 1.5;
+const kLimitTuneRatio = 1.3;
+// WEB_BENCH_QUERY=?scale=whole measures the page drawn by whole factors only.
+const kQuery = process.env.WEB_BENCH_QUERY || '';
 const kCpuSeconds = Number(process.env.WEB_BENCH_CPU_SECONDS || 10);
 const kClockTicks = 100;  // of /proc/<pid>/stat, on Linux
 
@@ -97,17 +105,45 @@ const kStories = storyFile([
   { title: 'חיות', passages: [{ title: 'כלב', lines: ['אב גב דב הב.'] }] },
 ]);
 
-const server = await serve({ 'stories.dat': kStories });
+// The bare pages. The canvas has the game's size at this viewport (the line under it is 30 pixels
+// high) and changes a cell's worth 8 times a second, as the cursor's blinking does.
+const kFloorCanvas = `<!doctype html><body style="margin:0;background:#000;overflow:hidden">
+<canvas id="c"></canvas><script>
+const c = document.getElementById('c');
+const width = Math.min(innerWidth, Math.floor((innerHeight - 30) * 1.6));
+c.width = width; c.height = Math.round(width * 10 / 16);
+const g = c.getContext('2d', { alpha: false, desynchronized: true });
+let on = false;
+setInterval(() => { on = !on; g.fillStyle = on ? '#aaa' : '#000'; g.fillRect(100, 100, 16, 32); },
+            125);
+if (location.search === '?sound') {
+  const audio = new AudioContext({ sampleRate: 48000 });
+  const node = audio.createScriptProcessor(1024, 0, 1);
+  let phase = 0;
+  node.onaudioprocess = (event) => {
+    const out = event.outputBuffer.getChannelData(0);
+    for (let i = 0; i < out.length; ++i) {
+      out[i] = phase < 0.5 ? 0.2 : -0.2;
+      phase = (phase + 440 / 48000) % 1;
+    }
+  };
+  node.connect(audio.destination);
+  window.soundRuns = () => audio.state === 'running';
+}
+</script>`;
+
+const server = await serve({ 'stories.dat': kStories, 'floor.html': kFloorCanvas });
 const browserServer = await chromium.launchServer({
   executablePath: process.env.ZIMRONA_CHROMIUM || '/usr/bin/chromium',
   args: ['--no-sandbox', '--disable-dev-shm-usage', '--autoplay-policy=no-user-gesture-required'],
 });
 const browser = await chromium.connect(browserServer.wsEndpoint());
+const pid = browserServer.process().pid;
 try {
   // --- Navigation to the first settings screen drawn, fresh pages. ---
   const times = [];
   for (let i = 0; i < 5; ++i) {
-    const context = await browser.newContext();
+    const context = await browser.newContext({ viewport: kViewport });
     const page = await context.newPage();
     await page.goto(server.url);
     await settled(page);
@@ -121,12 +157,29 @@ try {
       `at most ${kPausesMs + kLimitBeyondPausesMs} (pauses ${kPausesMs} + ${kLimitBeyondPausesMs})`,
       median <= kPausesMs + kLimitBeyondPausesMs);
 
+  // --- The bare pages. ---
+  const floors = {};
+  for (const [name, query] of [['canvas', ''], ['canvas and sound', '?sound']]) {
+    const context = await browser.newContext({ viewport: kViewport });
+    const page = await context.newPage();
+    await page.goto(server.base + 'floor.html' + query);
+    await page.waitForTimeout(1000);
+    if (query !== '' && !(await page.evaluate(() => window.soundRuns()))) {
+      console.log('  (the bare page\'s sound did not run)');
+    }
+    floors[name] = await cpuPercent(pid);
+    row(`bare page, ${name}, ${kCpuSeconds} s (%)`, floors[name].toFixed(2), '', true);
+    await context.close();
+  }
+
   // --- Idle CPU while the game waits for keys. ---
-  const context = await browser.newContext();
+  const context = await browser.newContext({ viewport: kViewport });
   const page = await context.newPage();
-  await page.goto(server.url);
+  await page.goto(server.url + kQuery);
   await settled(page);
-  const pid = browserServer.process().pid;
+  const view = await page.evaluate(() => window.zimrona.view);
+  console.log(`the picture: ${view.width}x${view.height}, ${view.smooth ? 'smoothed down from x' +
+              view.factor : 'x' + view.factor}`);
   const settings = await cpuPercent(pid);
   row(`renderer CPU, settings screen, ${kCpuSeconds} s (%)`, settings.toFixed(2), 'under 1',
       settings < 1);
@@ -136,13 +189,18 @@ try {
   // The guess's tones end, and two quiet seconds later the sound sleeps: the pupil thinks.
   await page.waitForTimeout(3500);
   const play = await cpuPercent(pid);
-  row(`renderer CPU, in play, ${kCpuSeconds} s (%)`, play.toFixed(2), 'under 1', play < 1);
+  const playRatio = play / floors.canvas;
+  row(`renderer CPU, in play, ${kCpuSeconds} s (%)`, play.toFixed(2), '', true);
+  row('  beside the bare canvas (ratio)', playRatio.toFixed(2), `at most ${kLimitPlayRatio}`,
+      playRatio <= kLimitPlayRatio);
   for (let i = 0; i < 3; ++i) await page.keyboard.press('c');
   await waitForScreen(page, '(ל\\כ) ?בוש קחשל');  // the replay question, with its tune
   const tune = await cpuPercent(pid);
   const playing = await page.evaluate(() => window.zimrona.soundPlaying);
-  row(`renderer CPU, a tune playing, ${kCpuSeconds} s (%)`, tune.toFixed(2), 'under 3',
-      tune < 3 && playing);
+  const tuneRatio = tune / floors['canvas and sound'];
+  row(`renderer CPU, a tune playing, ${kCpuSeconds} s (%)`, tune.toFixed(2), '', playing);
+  row('  beside the bare canvas and sound (ratio)', tuneRatio.toFixed(2),
+      `at most ${kLimitTuneRatio}`, tuneRatio <= kLimitTuneRatio);
   if (!playing) console.log('  (the sound did not run)');
   await context.close();
 } finally {

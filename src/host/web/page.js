@@ -443,24 +443,38 @@ var page = (function () {
     } else {
       view.columns = view.rows = view.middle = null;
     }
-    if (state.pixels !== 0) drawRows(0, kHeight);
+    if (state.pixels !== 0) drawRegion(0, kWidth, 0, kHeight);
   }
 
-  // Draws pixel rows first to end of the picture onto the canvas.
-  function drawRows(first, end) {
+  // The first and the end of the canvas's pixels (of a line of size) that the picture's pixels
+  // first to end reach, by the taps of that line.
+  function reach(taps, first, end) {
+    let from = 0;
+    while (from < taps.length && taps[from].first + taps[from].weights.length <= first) ++from;
+    let to = from;
+    while (to < taps.length && taps[to].first < end) ++to;
+    return [from, to];
+  }
+
+  // Draws the picture's pixels left to right, rows first to end, onto the canvas.
+  function drawRegion(left, right, first, end) {
     if (!view.smooth) {
+      const k = view.factor;
       context.imageSmoothingEnabled = false;
-      context.drawImage(picture, 0, first, kWidth, end - first, 0, first * view.factor, view.width,
-                        (end - first) * view.factor);
+      context.drawImage(picture, left, first, right - left, end - first, left * k, first * k,
+                        (right - left) * k, (end - first) * k);
       return;
     }
-    // Across, each row on its own.
     const width = view.width;
+    const [x0, x1] = reach(view.columns, left, right);
+    const [y0, y1] = reach(view.rows, first, end);
+    if (x1 <= x0 || y1 <= y0) return;
+    // Across, each row on its own, into the rows kept between the two passes.
     const pixels = HEAPU8.subarray(state.pixels, state.pixels + kWidth * kHeight * 4);
     const middle = view.middle;
     for (let y = first; y < end; ++y) {
-      let out = y * width * 3;
-      for (let x = 0; x < width; ++x) {
+      let out = (y * width + x0) * 3;
+      for (let x = x0; x < x1; ++x) {
         const { first: from, weights } = view.columns[x];
         let r = 0, g = 0, b = 0;
         for (let i = 0, at = (y * kWidth + from) * 4; i < weights.length; ++i, at += 4) {
@@ -473,18 +487,13 @@ var page = (function () {
         middle[out++] = b;
       }
     }
-    // Down, for the canvas's rows that these rows reach.
-    let top = 0;
-    while (top < view.height && view.rows[top].first + view.rows[top].weights.length <= first) ++top;
-    let bottom = top;
-    while (bottom < view.height && view.rows[bottom].first < end) ++bottom;
-    if (bottom <= top) return;
-    const band = new ImageData(width, bottom - top);
-    const data = band.data;
+    // Down, for the canvas's pixels that these reach.
+    const patch = new ImageData(x1 - x0, y1 - y0);
+    const data = patch.data;
     let out = 0;
-    for (let y = top; y < bottom; ++y) {
+    for (let y = y0; y < y1; ++y) {
       const { first: from, weights } = view.rows[y];
-      for (let x = 0; x < width; ++x) {
+      for (let x = x0; x < x1; ++x) {
         let r = 0, g = 0, b = 0;
         for (let i = 0, at = (from * width + x) * 3; i < weights.length; ++i, at += width * 3) {
           r += weights[i] * middle[at];
@@ -498,18 +507,38 @@ var page = (function () {
         out += 4;
       }
     }
-    context.putImageData(band, 0, top);
+    context.putImageData(patch, x0, y0);
   }
+
+  // The picture as last drawn, to find the few pixels a change really touched (the cursor's
+  // blinking changes a cell in a row of sixteen pixel lines).
+  const shown = new Uint32Array(kWidth * kHeight);
 
   // Called by the program: pixel rows first to end of the picture changed.
   function present(pixels, first, end) {
     state.pixels = pixels;
     if (end <= first) return;
+    const now = new Uint32Array(HEAPU8.buffer, pixels, kWidth * kHeight);
+    let left = kWidth, right = 0, top = end, bottom = first;
+    for (let y = first; y < end; ++y) {
+      const row = y * kWidth;
+      let x = 0;
+      while (x < kWidth && now[row + x] === shown[row + x]) ++x;
+      if (x === kWidth) continue;
+      let last = kWidth - 1;
+      while (now[row + last] === shown[row + last]) --last;
+      left = Math.min(left, x);
+      right = Math.max(right, last + 1);
+      top = Math.min(top, y);
+      bottom = y + 1;
+    }
+    if (right <= left) return;
+    shown.set(now.subarray(top * kWidth, bottom * kWidth), top * kWidth);
     state.lastPictureAt = performance.now();
     const bytes = new Uint8ClampedArray(HEAPU8.buffer, pixels, kWidth * kHeight * 4);
-    pictureContext.putImageData(new ImageData(bytes, kWidth, kHeight), 0, 0, 0, first, kWidth,
-                                end - first);
-    drawRows(first, end);
+    pictureContext.putImageData(new ImageData(bytes, kWidth, kHeight), 0, 0, left, top,
+                                right - left, bottom - top);
+    drawRegion(left, right, top, bottom);
   }
 
   function showCells(cells, columns, cursorColumn, cursorRow, cursorVisible) {
