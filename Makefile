@@ -15,7 +15,7 @@ FUZZ_SECONDS ?= 60
 FUZZ_TARGETS = story number teacher music keys
 
 .PHONY: all build deps play play-window test test-fast test-asan test-package test-web web fuzz \
-  fuzz-build fuzz-short bench bench-web install deb clean
+  fuzz-build fuzz-short bench bench-web install uninstall deb clean
 
 all: build
 
@@ -122,6 +122,11 @@ bench-web: web tests/web/node_modules
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
+# Takes away what the last make install put in place (as $(BUILD)/install_manifest.txt lists it);
+# the school's folder /etc/zimrona is the administrator's and stays.
+uninstall:
+	cmake --build $(BUILD) --target uninstall
+
 # The Debian package, from a build of its own with the prefix /usr (Debian's paths for games) and
 # Debian's hardening flags, all of them: $(DEB_BUILD)/zimrona_VERSION-REVISION_ARCH.deb.
 DEB_FLAGS = DEB_BUILD_MAINT_OPTIONS=hardening=+all \
@@ -138,9 +143,11 @@ deb: $(DEB_BUILD)/CMakeCache.txt
 	cd $(DEB_BUILD) && cpack -G DEB
 	@ls $(DEB_BUILD)/zimrona_*.deb
 
-# The package as Debian's tools see it, unpacked in a scratch folder and played there.
+# The package as Debian's tools see it, unpacked in a scratch folder and played there; then, as
+# root, installed on this machine with a school's folder and played as a pupil, and removed again.
 test-package: deb build
 	sh tests/package/check_package.sh $(DEB_BUILD) $(BUILD)
+	sh tests/package/install_test.sh $(DEB_BUILD) $(BUILD)
 
 clean:
 WEB_BUILD  ?= build-web

@@ -2,9 +2,9 @@
 # the same rules).
 include(GNUInstallDirs)
 
-# Debian keeps games apart from other programs: the commands in /usr/games, their data in
-# /usr/share/games and the game's own program in /usr/lib/games. Any other prefix gets the usual
-# bin/, share/ and libexec/.
+# Debian keeps games apart from other programs: the game's command in /usr/games, its data in
+# /usr/share/games and the game's own program in /usr/lib/games. The teachers' tools are no games:
+# they go to /usr/bin. Any other prefix gets the usual bin/, share/ and libexec/.
 if(CMAKE_INSTALL_PREFIX STREQUAL "/usr")
   set(zimrona_games_default ON)
 else()
@@ -12,6 +12,7 @@ else()
 endif()
 option(ZIMRONA_GAMES_LAYOUT "Install into games/, share/games/ and lib/games/ (Debian's paths for games)"
   ${zimrona_games_default})
+set(ZIMRONA_INSTALL_TOOLDIR ${CMAKE_INSTALL_BINDIR})
 if(ZIMRONA_GAMES_LAYOUT)
   set(ZIMRONA_INSTALL_BINDIR games)
   set(ZIMRONA_INSTALL_DATADIR share/games/zimrona)
@@ -22,6 +23,18 @@ else()
   set(ZIMRONA_INSTALL_GAMEDIR ${CMAKE_INSTALL_LIBEXECDIR}/zimrona)
 endif()
 set(ZIMRONA_INSTALL_DOCDIR ${CMAKE_INSTALL_DATADIR}/doc/zimrona)
+
+# The school's folder: the administrator's stories.dat and teacher.def for every pupil of the
+# machine. It is the administrator's, whatever the prefix: nothing is installed there, and neither
+# an upgrade nor make uninstall touches it.
+set(ZIMRONA_SCHOOL_DIR /etc/zimrona CACHE PATH "The school's folder of stories and teacher file")
+if(NOT IS_ABSOLUTE "${ZIMRONA_SCHOOL_DIR}")
+  message(FATAL_ERROR "ZIMRONA_SCHOOL_DIR is ${ZIMRONA_SCHOOL_DIR}: give the whole path")
+endif()
+if(TARGET zimrona_teacher_tool)
+  target_compile_definitions(zimrona_teacher_tool PRIVATE
+    ZIMRONA_SCHOOL_DIR="${ZIMRONA_SCHOOL_DIR}")
+endif()
 
 # The zimrona command finds the game and the stories from where it is installed, so that an
 # installation moved elsewhere (cmake --install --prefix, a package unpacked in a scratch folder)
@@ -42,7 +55,7 @@ configure_file(${PROJECT_SOURCE_DIR}/tools/zimrona.in ${PROJECT_BINARY_DIR}/tool
 
 install(TARGETS zimrona DESTINATION ${ZIMRONA_INSTALL_GAMEDIR})
 if(TARGET zimrona_stories_tool)
-  install(TARGETS zimrona_stories_tool zimrona_teacher_tool DESTINATION ${ZIMRONA_INSTALL_BINDIR})
+  install(TARGETS zimrona_stories_tool zimrona_teacher_tool DESTINATION ${ZIMRONA_INSTALL_TOOLDIR})
 endif()
 install(PROGRAMS ${PROJECT_BINARY_DIR}/tools/zimrona DESTINATION ${ZIMRONA_INSTALL_BINDIR})
 install(FILES data/stories.dat data/stories.txt DESTINATION ${ZIMRONA_INSTALL_DATADIR})
@@ -91,5 +104,25 @@ foreach(page zimrona.6 zimrona-stories.1 zimrona-teacher.1)
   install(FILES ${gz} DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section})
 endforeach()
 add_custom_target(zimrona_man ALL DEPENDS ${man_gz})
+
+# The documents for teachers and administrators: the README, the Hebrew guide as written and as a
+# page that reads right to left (cmark-gfm turns its Markdown into HTML).
+find_program(ZIMRONA_CMARK_GFM cmark-gfm REQUIRED)
+set(guide_html ${PROJECT_BINARY_DIR}/doc/teachers.he.html)
+add_custom_command(OUTPUT ${guide_html}
+  COMMAND ${CMAKE_COMMAND} -DCMARK=${ZIMRONA_CMARK_GFM} -DIN=${PROJECT_SOURCE_DIR}/docs/teachers.he.md
+          -DOUT=${guide_html} -P ${CMAKE_CURRENT_LIST_DIR}/guide_html.cmake
+  DEPENDS ${PROJECT_SOURCE_DIR}/docs/teachers.he.md ${CMAKE_CURRENT_LIST_DIR}/guide_html.cmake
+  VERBATIM)
+add_custom_target(zimrona_guide ALL DEPENDS ${guide_html})
+install(FILES README.md docs/teachers.he.md ${guide_html} DESTINATION ${ZIMRONA_INSTALL_DOCDIR})
+
+# make uninstall: every file the last install put in place (CMake's install_manifest.txt), then
+# the folders of Zimrona's own that are left empty. The school's folder is the administrator's and
+# stays.
+add_custom_target(uninstall
+  COMMAND ${CMAKE_COMMAND} -DMANIFEST=${PROJECT_BINARY_DIR}/install_manifest.txt
+          -P ${CMAKE_CURRENT_LIST_DIR}/uninstall.cmake
+  VERBATIM)
 
 include(${CMAKE_CURRENT_LIST_DIR}/package.cmake)

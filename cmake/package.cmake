@@ -6,9 +6,9 @@ else()
   set(zimrona_license "GPL-3.0-or-later")
 endif()
 
-# The package's own revision, counted apart from the game's version: 1.0.0-1 is the first package
+# The package's own revision, counted apart from the game's version: 1.0.0-1 was the first package
 # of version 1.0.0.
-set(ZIMRONA_DEB_REVISION 1)
+set(ZIMRONA_DEB_REVISION 2)
 set(ZIMRONA_DEB_VERSION ${PROJECT_VERSION}-${ZIMRONA_DEB_REVISION})
 set(ZIMRONA_MAINTAINER "Zimrona developers <zimrona@example.org>")
 
@@ -21,6 +21,12 @@ add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/debian/changelog.Debian.gz
   DEPENDS ${PROJECT_BINARY_DIR}/debian/changelog
   VERBATIM)
 add_custom_target(zimrona_changelog ALL DEPENDS ${PROJECT_BINARY_DIR}/debian/changelog.Debian.gz)
+# The package is a game's, but its teachers' tools are no games and stand in /usr/bin: lintian is
+# told so, with the reason, in the package's own overrides.
+if(ZIMRONA_GAMES_LAYOUT)
+  install(FILES ${CMAKE_CURRENT_LIST_DIR}/debian/lintian-overrides
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME zimrona)
+endif()
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/debian/copyright
               ${PROJECT_BINARY_DIR}/debian/changelog.Debian.gz
   DESTINATION ${ZIMRONA_INSTALL_DOCDIR})
@@ -39,8 +45,9 @@ score is a percentage of the best possible. Nine completion types range from
 the last letter of each word to every letter.
 
 The game runs in its own window or in a terminal. Teachers write their own
-stories with zimrona-stories and turn choices off with zimrona-teacher; a
-network mode reads one teacher file for a whole school.")
+stories with zimrona-stories and turn choices off with zimrona-teacher. A
+school's stories and teacher file in /etc/zimrona hold for every pupil of the
+machine, and are kept across upgrades.")
 set(CPACK_DEBIAN_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_DEBIAN_PACKAGE_RELEASE ${ZIMRONA_DEB_REVISION})
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
@@ -54,6 +61,10 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsdl2-2.0-0")
 # The story tool checks the spelling with the Hebrew dictionary when it is there.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "hunspell-he")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+# The school's folder /etc/zimrona: made by postinst, its files taken away only by a purge.
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_CURRENT_LIST_DIR}/debian/postinst
+  ${CMAKE_CURRENT_LIST_DIR}/debian/postrm)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
   OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -23,9 +24,14 @@ namespace fs = std::filesystem;
 
 constexpr int kExitUsage = 2;
 
+// The school's teacher file, which the zimrona command applies for every pupil who plays the
+// school's or the bundled stories.
+const std::string kSchoolFolder = ZIMRONA_SCHOOL_DIR;
+const std::string kSchoolFile = kSchoolFolder + "/teacher.def";
+
 void Usage(std::ostream& out = std::cerr) {
-  out << "usage: zimrona-teacher set [TEACHER.DEF] (--disable|--enable) WHAT ...\n"
-         "       zimrona-teacher show [TEACHER.DEF] [--stories STORIES.DAT]\n"
+  out << "usage: zimrona-teacher set [TEACHER.DEF | --school] (--disable|--enable) WHAT ...\n"
+         "       zimrona-teacher show [TEACHER.DEF | --school] [--stories STORIES.DAT]\n"
          "       zimrona-teacher --help | --version\n"
          "WHAT is topic:T, passage:T/P, completion:C or guesses:G\n";
 }
@@ -41,6 +47,14 @@ void Help() {
                "         written when a value is out of range)\n"
                "  show   list what is disabled, with the titles when --stories names the story\n"
                "         file, and say whether a pupil can still start a game\n"
+               "\n"
+               "The file is teacher.def in the current folder unless another is named.\n"
+               "--school names the school's file, "
+            << kSchoolFile
+            << ", which holds for\n"
+               "every pupil of this computer who plays the school's or the bundled stories;\n"
+               "only root may set it. The tool does not know the stories: use show --stories to\n"
+               "see what is left to the pupils.\n"
                "\n"
                "Exit status: 0 fine, 1 a teacher file too short for the game, 2 wrong arguments\n"
                "or a file that cannot be read or written. See zimrona-teacher(1).\n";
@@ -67,8 +81,10 @@ mode_t Umask() {
 
 // Writes beside the file and renames over it, so a failed write never leaves half a block. A
 // link is followed, so that a teacher.def linked to a shared file changes the shared file; the new
-// file keeps the old one's permissions and is made under a fresh name nobody could have prepared.
-bool WriteFileSafely(const std::string& path, const std::string& contents) {
+// file keeps the old one's permissions (or takes `forced_mode`) and is made under a fresh name
+// nobody could have prepared.
+bool WriteFileSafely(const std::string& path, const std::string& contents,
+                     std::optional<mode_t> forced_mode = std::nullopt) {
   std::error_code error;
   fs::path target = path;
   if (fs::is_symlink(target, error)) {
@@ -80,7 +96,9 @@ bool WriteFileSafely(const std::string& path, const std::string& contents) {
   const int fd = ::mkstemp(temporary.data());
   if (fd < 0) return false;
   const auto old = fs::status(target, error);
-  const mode_t mode = fs::exists(old) ? static_cast<mode_t>(old.permissions()) : 0666 & ~Umask();
+  const mode_t mode = forced_mode       ? *forced_mode
+                      : fs::exists(old) ? static_cast<mode_t>(old.permissions())
+                                        : 0666 & ~Umask();
   bool written = ::fchmod(fd, mode) == 0;
   for (std::size_t done = 0; written && done < contents.size();) {
     const ssize_t put = ::write(fd, contents.data() + done, contents.size() - done);
@@ -97,8 +115,28 @@ bool WriteFileSafely(const std::string& path, const std::string& contents) {
   return written;
 }
 
+// The school's folder, made when missing, readable by every pupil whatever root's umask.
+bool MakeSchoolFolder() {
+  std::error_code error;
+  if (fs::is_directory(kSchoolFolder, error)) return true;
+  return ::mkdir(kSchoolFolder.c_str(), 0755) == 0 && ::chmod(kSchoolFolder.c_str(), 0755) == 0;
+}
+
+// Names the file once: a path, or --school; nothing when both or two paths are given.
+bool TakeFileName(std::string_view arg, std::string& path, bool& school) {
+  if (arg == "--school") {
+    if (school || !path.empty()) return false;
+    school = true;
+    return true;
+  }
+  if (!path.empty() || school || arg.starts_with("-")) return false;
+  path = arg;
+  return true;
+}
+
 int Set(const std::vector<std::string>& args) {
   std::string path;
+  bool school = false;
   std::vector<TeacherChange> changes;
   for (std::size_t i = 0; i < args.size(); ++i) {
     std::string_view arg = args[i];
@@ -114,12 +152,24 @@ int Set(const std::vector<std::string>& args) {
         return kExitUsage;
       }
       changes.push_back(*change);
-    } else if (path.empty() && !arg.starts_with("-")) {
-      path = args[i];
-    } else {
+    } else if (!TakeFileName(arg, path, school)) {
       Usage();
       return kExitUsage;
     }
+  }
+  if (school) {
+    // Checked by the tool itself, so a pupil is told why rather than "cannot write".
+    if (::geteuid() != 0) {
+      std::cerr << "zimrona-teacher: only root may set the school's teacher file " << kSchoolFile
+                << " (sudo zimrona-teacher set --school ...); nothing written\n";
+      return kExitUsage;
+    }
+    if (!MakeSchoolFolder()) {
+      std::cerr << "zimrona-teacher: cannot make the school's folder " << kSchoolFolder
+                << "; nothing written\n";
+      return kExitUsage;
+    }
+    path = kSchoolFile;
   }
   if (path.empty()) path = "teacher.def";
   std::string bytes;
@@ -139,7 +189,10 @@ int Set(const std::vector<std::string>& args) {
   // A new file starts with nothing disabled and its first two bytes 0.
   TeacherSettingsBlock block = TeacherBlockFromBytes(bytes).value_or(TeacherSettingsBlock{});
   for (const auto& change : changes) ApplyTeacherChange(block, change);
-  if (!WriteFileSafely(path, TeacherBytesWithBlock(bytes, block))) {
+  // Every pupil reads the school's file (through a private copy the zimrona command makes); only
+  // root writes it.
+  const auto mode = school ? std::optional<mode_t>(0644) : std::nullopt;
+  if (!WriteFileSafely(path, TeacherBytesWithBlock(bytes, block), mode)) {
     std::cerr << "zimrona-teacher: cannot write " << path << "\n";
     return kExitUsage;
   }
@@ -150,16 +203,16 @@ int Set(const std::vector<std::string>& args) {
 
 int Show(const std::vector<std::string>& args) {
   std::string path, stories_path;
+  bool school = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--stories" && i + 1 < args.size()) {
       stories_path = args[++i];
-    } else if (path.empty() && !args[i].starts_with("-")) {
-      path = args[i];
-    } else {
+    } else if (!TakeFileName(args[i], path, school)) {
       Usage();
       return kExitUsage;
     }
   }
+  if (school) path = kSchoolFile;
   if (path.empty()) path = "teacher.def";
   std::vector<StoryTopic> topics;
   if (!stories_path.empty()) {
@@ -197,7 +250,16 @@ int Show(const std::vector<std::string>& args) {
                     : "")
             << "\n";
   const Writers writers = WhoMayWrite(path);
-  if (writers == Writers::kNobody) {
+  if (school) {
+    std::cout << "The school's teacher file: the zimrona command gives every pupil a copy of it "
+                 "when the school's or the bundled stories are played.\n";
+    std::error_code status_error;
+    const auto perms = fs::status(path, status_error).permissions();
+    if ((perms & fs::perms::others_read) == fs::perms::none)
+      std::cout << "Note: not every account may read it, and the game does not start for a pupil "
+                   "who may not (sudo chmod 644 "
+                << path << ").\n";
+  } else if (writers == Writers::kNobody) {
     std::cout << "Note: the file is read-only. Outside network mode the game opens it for "
                  "reading and writing, so there it counts as absent and nothing is disabled.\n";
   } else if (writers == Writers::kSome) {
@@ -214,9 +276,10 @@ int Show(const std::vector<std::string>& args) {
 int main(int argc, char** argv) {
   const std::vector<std::string> all(argv + 1, argv + argc);
   const std::string_view command = all.empty() ? std::string_view() : all[0];
-  const CommandLineScan scan = command == "set"    ? ScanCommandLine(all, {"--disable", "--enable"})
-                               : command == "show" ? ScanCommandLine(all, {"--stories"})
-                                                   : ScanCommandLine(all, {});
+  const CommandLineScan scan =
+      command == "set"    ? ScanCommandLine(all, {"--disable", "--enable"}, {"--school"})
+      : command == "show" ? ScanCommandLine(all, {"--stories"}, {"--school"})
+                          : ScanCommandLine(all, {});
   if (const auto answer = AnswerCommonOptions(scan, "zimrona-teacher", Help, [] { Usage(); }))
     return *answer;
   if (all.empty()) {

@@ -58,10 +58,8 @@ int RunWithExitChain(void (*body)()) {
   return code;
 }
 
-void PrintExitMessages(std::FILE* out) {
-  for (const std::string& message : ExitMessages()) {
-    std::fputs(PrintableUtf8(message).c_str(), out);
-    std::fputc('\n', out);
-  }
-  std::fflush(out);
+std::vector<std::string> PrintableExitMessages() {
+  std::vector<std::string> printable;
+  for (const std::string& message : ExitMessages()) printable.push_back(PrintableUtf8(message));
+  return printable;
 }

@@ -2,15 +2,14 @@
 // each. Halt ends the program from anywhere by unwinding to the runner, which runs the chain.
 #pragma once
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
 using ExitStep = void (*)();
 
 // Thrown by Halt. Caught by RunWithExitChain, which runs the chain (once more when an exit step
-// halts), and by the terminal's runner around the whole program, so that a halt that escapes it
-// still runs the chain before the terminal is given back.
+// halts), and by the hosts' runner around the whole program, so that a halt that escapes it
+// still runs the chain before the screen is given back.
 struct ProgramHalt {
   int code;
 };
@@ -31,7 +30,7 @@ int RunWithExitChain(void (*body)());
 void AddExitMessage(std::string message);
 const std::vector<std::string>& ExitMessages();
 void ClearExitMessages();
-// Called by the terminal's and the window's runners once the screen is given back: the messages,
-// a line each, with every control character shown as "?" (a message may name a folder, whose
-// bytes must not act on the terminal the game was started from).
-void PrintExitMessages(std::FILE* out);
+// Read by the hosts' runner once the screen is given back: the messages, with every control
+// character shown as "?" (a message may name a folder, whose bytes must not act on the terminal
+// the game was started from, nor on the page).
+std::vector<std::string> PrintableExitMessages();

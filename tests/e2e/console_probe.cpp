@@ -3,7 +3,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "host/terminal/terminal_console.h"
+#include "host/run/game_host.h"
+#include "host/terminal/term_host.h"
 #include "platform/crt.h"
 #include "platform/exit_chain.h"
 
@@ -101,5 +102,5 @@ int Probe() {
 }  // namespace
 
 int main() {
-  return RunOnTerminal(Probe);
+  return RunOnHost(TerminalHost(), Probe);
 }

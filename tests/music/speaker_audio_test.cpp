@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "host/audio/sdl_speaker.h"
+#include "host/run/process_life.h"
 #include "listen.h"
 #include "platform/crt.h"
 #include "support/temp_folder.h"

@@ -1,6 +1,7 @@
 #include "teacher_file.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -163,6 +164,25 @@ TEST_F(TeacherTool, WritesNothingWhenAChangeIsRefused) {
   EXPECT_NE(Run("set " + path_ + " --disable topic:3"), 0);
   EXPECT_EQ(ReadBytes(path_), std::string(100, '\x01'));
   EXPECT_NE(Run("show " + path_), 0);
+}
+
+// --school names the school's file instead of a path, never beside one; a refused command line
+// writes nothing (the school's own file is written only as root: the install test's part).
+TEST_F(TeacherTool, SchoolTakesThePlaceOfAFileName) {
+  const std::string refused[] = {
+      "set --school " + path_ + " --disable topic:1",
+      "set " + path_ + " --school --disable topic:1",
+      "set --school --school --disable topic:1",
+      "show --school " + path_,
+  };
+  for (const std::string& arguments : refused) {
+    SCOPED_TRACE(arguments);
+    EXPECT_EQ(Run(arguments), 2);
+    EXPECT_FALSE(std::filesystem::exists(path_));
+  }
+  if (::geteuid() != 0) {
+    EXPECT_EQ(Run("set --school --disable topic:1"), 2);
+  }
 }
 
 TEST_F(TeacherTool, AnEmptyFileBecomesANewOne) {

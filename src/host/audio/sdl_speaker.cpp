@@ -2,18 +2,14 @@
 
 #include <SDL.h>
 #include <dlfcn.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <thread>
 
-#include "host/clock/tick_thread.h"
 #include "platform/pc_timer.h"
 
 namespace {
@@ -186,26 +182,4 @@ bool SpeakerAudioPlaying() {
   // The device is set before the status says playing, and stays until the stop.
   if (audio_abandoned || audio_status != kPlaying) return false;
   return sdl.GetAudioDeviceStatus(audio_device) == SDL_AUDIO_PLAYING;
-}
-
-void StartTimerAndSpeaker() {
-  StartTickThread();
-  static const bool stop_at_exit = [] { return std::atexit(StopTimerAndSpeaker) == 0; }();
-  (void)stop_at_exit;
-  StartSpeakerAudio();
-}
-
-void StopTimerAndSpeaker() {
-  StopTickThread();
-  StopSpeakerAudio();
-}
-
-void EndProcess(int code) {
-  StopTimerAndSpeaker();
-  if (SpeakerAudioAbandoned()) {
-    std::fflush(stdout);
-    std::fflush(stderr);
-    _exit(code);
-  }
-  std::exit(code);
 }

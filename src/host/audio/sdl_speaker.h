@@ -6,10 +6,12 @@
 #include "platform/pc_speaker.h"
 #include "platform/speaker_voice.h"
 
-// Called by StartTimerAndSpeaker: opens the audio on a thread of its own and returns at once.
+// Called as the game starts (StartTimerAndSpeaker): opens the audio on a thread of its own and
+// returns at once.
 void StartSpeakerAudio();
-// Called by StopTimerAndSpeaker: waits for a start in progress, then closes the audio. A sound
-// system that does not finish either within a second is left behind, so the game still ends.
+// Called as the game ends (StopTimerAndSpeaker): waits for a start in progress, then closes the
+// audio. A sound system that does not finish either within a second is left behind, so the game
+// still ends.
 void StopSpeakerAudio();
 // For the tests, and for the window before it gives back SDL's video: waits up to timeout_ms for
 // the audio's start to end; true once it plays, false when it failed, was never started, or has
@@ -20,15 +22,3 @@ bool SpeakerAudioAbandoned();
 // For the tests: true while the audio device is open and playing; false once it failed, has gone
 // away under the game (a driver that can no longer write), or was never started.
 bool SpeakerAudioPlaying();
-
-// Called once by main before the program runs: the tick thread starts at once, and the audio of the
-// speaker starts in the background so that it never delays the first screen. Without an audio
-// device the game goes on silently.
-void StartTimerAndSpeaker();
-// Called by main at the end (also run at exit): stops the tick thread and the audio. Safe to call
-// more than once, and when nothing was started.
-void StopTimerAndSpeaker();
-// Called by main as its very last step: ends the process with the exit code. When the sound system
-// hung and was left behind, the C library's own exit work (flushing every open file, the sound's
-// among them) would wait on it for ever, so the process then ends without it.
-[[noreturn]] void EndProcess(int code);

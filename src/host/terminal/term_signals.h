@@ -8,8 +8,8 @@
 
 #include <string>
 
-// Called by RunOnTerminal before ncurses and the sound start, so that neither puts its own
-// handlers in the way. Safe to call more than once.
+// Called by the terminal host's Open before ncurses and the sound start, so that neither puts its
+// own handlers in the way. Safe to call more than once.
 void InstallTermSignals();
 // The pipe end that becomes readable when a signal came; for poll.
 int TermSignalFd();

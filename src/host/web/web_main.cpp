@@ -1,44 +1,72 @@
 #include "host/web/web_main.h"
 
 #include <string>
+#include <vector>
 
+#include "host/run/game_host.h"
 #include "host/web/web_clock.h"
 #include "host/web/web_console.h"
 #include "host/web/web_page.h"
 #include "platform/crt.h"
-#include "platform/exit_chain.h"
 #include "platform/pc_speaker.h"
-#include "shell/program.h"
 
 namespace {
 
-std::string ClosingMessages() {
+// The page's pieces for the hosts' runner: each game starts on the files of the moment, and its
+// last screen stays with the end line under it.
+class PagePieces : public GameHost {
+ public:
+  int Open() override;
+  ConsoleBackend& Console() override { return PageConsole(); }
+  void SetRunning(bool) override {}
+  void GiveBack() override;
+  void ShowEndMessages(const std::vector<std::string>& messages) override;
+  // New files were picked during the game: straight into a new game.
+  bool Restarted() const { return restarted_; }
+
+ private:
+  bool given_back_ = false;
+  bool restarted_ = false;
+};
+
+int PagePieces::Open() {
+  given_back_ = false;
+  restarted_ = false;
+  PageConsole().DropKeys();
+  PageConsole().TakeRestart();
+  PagePrepareFiles();
+  PageGameStarted();
+  return 0;
+}
+
+void PagePieces::GiveBack() {
+  if (given_back_) return;
+  given_back_ = true;
+  restarted_ = PageConsole().TakeRestart();
+  // The last screen stays, with the end line under it, until a key starts the game afresh.
+  if (!restarted_) PresentScreen();
+}
+
+void PagePieces::ShowEndMessages(const std::vector<std::string>& messages) {
+  if (restarted_) return;
   std::string text;
-  for (const std::string& message : ExitMessages()) {
+  for (const std::string& message : messages) {
     if (!text.empty()) text += "; ";
     text += message;
   }
-  return text;
+  PageGameEnded(text);
 }
+
+PagePieces pieces;
 
 }  // namespace
 
-void RunOnWebPage() {
-  WebConsole& console = PageConsole();
-  SetConsoleBackend(&console);
+void RunOnWebPage(int (*program)(), void (*reset_rooms)()) {
   for (;;) {
-    ResetAllRooms();
+    reset_rooms();
     ResetSpeaker();
     StartPageClock();
-    console.DropKeys();
-    console.TakeRestart();
-    PagePrepareFiles();
-    PageGameStarted();
-    RunZimrona();
-    if (console.TakeRestart()) continue;  // new files: straight into a new game
-    // The last screen stays, with the end line under it, until a key starts the game afresh.
-    PresentScreen();
-    PageGameEnded(ClosingMessages());
-    console.WaitForAnyKey();
+    RunOnHost(pieces, program);
+    if (!pieces.Restarted()) PageConsole().WaitForAnyKey();
   }
 }

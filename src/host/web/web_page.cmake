@@ -2,7 +2,7 @@
 # in a single file that works from a web server and from file:// alike (where browsers refuse to
 # fetch a separate .wasm or .data file). Beside it, for a page served from a web server only: the
 # web app manifest, the offline helper (a service worker) and the icons, so it can be installed.
-zimrona_room(zimrona_host_web host/web DEPS zimrona_shell zimrona_platform)
+zimrona_room(zimrona_host_web host/web DEPS zimrona_host_run zimrona_platform)
 
 set(web_folder ${PROJECT_SOURCE_DIR}/src/host/web)
 set(web_exports _main _zimrona_key _zimrona_key_text _zimrona_restart _zimrona_timer

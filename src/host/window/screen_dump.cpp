@@ -5,6 +5,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "host/window/private/window_backend.h"
+
 namespace {
 
 constexpr char kMagic[8] = {'Z', 'S', 'C', 'R', 'E', 'E', 'N', '1'};
@@ -63,4 +65,19 @@ std::optional<ScreenDump> ReadScreenDump(const std::string& path) {
   dump.top = field(9);
   std::memcpy(dump.cells.data(), bytes.data() + sizeof kMagic + kFields * 4, dump.cells.size());
   return dump;
+}
+
+void WindowConsole::DumpFrame(const BlinkPhase& phase) {
+  ScreenDump dump;
+  dump.frame = frames_;
+  std::memcpy(dump.cells.data(), cells_.data(), cells_.size());
+  dump.columns = view_.columns;
+  dump.cursor_column = view_.cursor_column;
+  dump.cursor_row = view_.cursor_row;
+  dump.cursor_visible = view_.cursor_visible;
+  dump.phase = phase;
+  dump.scale = scale_;
+  dump.left = left_;
+  dump.top = top_;
+  WriteScreenDump(dump_path_, dump);
 }

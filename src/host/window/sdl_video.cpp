@@ -1,4 +1,4 @@
-#include "host/window/sdl_video.h"
+#include "host/window/private/sdl_video.h"
 
 #include <dlfcn.h>
 

@@ -1,6 +1,6 @@
-// The console a pupil sees: the terminal taken, the program run, the terminal given back exactly as
-// it was, and the start and end messages around it.
-#include "host/terminal/terminal_console.h"
+// The terminal's pieces for the hosts' runner: the terminal taken, with the words when it cannot
+// be, and given back exactly as it was.
+#include "host/terminal/term_host.h"
 
 #include <fcntl.h>
 #include <langinfo.h>
@@ -15,18 +15,9 @@
 #include "host/terminal/term_console.h"
 #include "host/terminal/term_signals.h"
 #include "platform/console_backend.h"
-#include "platform/exit_chain.h"
 #include "platform/utf8.h"
 
 namespace {
-
-void GiveBackStep() {
-  // The last screen the program made (blank after an ordinary end) is shown before the terminal
-  // goes back: a terminal without an alternate screen keeps it. No signal may halt us from here.
-  Terminal().SetRunning(false);
-  PresentScreen();
-  Terminal().GiveBack();
-}
 
 // The codeset must be UTF-8 before the screen starts, or ncursesw draws Hebrew and frames blank.
 void FixLocale() {
@@ -38,9 +29,19 @@ void FixLocale() {
   }
 }
 
-}  // namespace
+class TerminalPieces : public GameHost {
+ public:
+  int Open() override;
+  ConsoleBackend& Console() override { return Terminal(); }
+  void SetRunning(bool running) override { Terminal().SetRunning(running); }
+  void GiveBack() override;
+  int EndCode() const override { return Terminal().EndCode(); }
 
-int RunOnTerminal(int (*program)()) {
+ private:
+  int saved_stderr_ = -1;
+};
+
+int TerminalPieces::Open() {
   if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0) {
     std::fputs(
         "Zimrona needs a terminal: standard input and output must both be a terminal of at "
@@ -61,33 +62,37 @@ int RunOnTerminal(int (*program)()) {
   }
   // Libraries (the sound system's among them) may complain on stderr; on the game's own terminal
   // that would scribble over the screen, so their words go nowhere while the game runs.
-  int saved_stderr = -1;
   if (isatty(STDERR_FILENO) != 0) {
-    saved_stderr = ::dup(STDERR_FILENO);
+    saved_stderr_ = ::dup(STDERR_FILENO);
     const int null_fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
     if (null_fd >= 0) {
       ::dup2(null_fd, STDERR_FILENO);
       ::close(null_fd);
     }
   }
-  InstallExitStep(GiveBackStep);
-  SetConsoleBackend(&Terminal());
-  int code = 0;
-  Terminal().SetRunning(true);
-  try {
-    code = program();
-  } catch (const ProgramHalt& halt) {
-    code = halt.code;
-    RunExitChain();
+  return 0;
+}
+
+void TerminalPieces::GiveBack() {
+  // The last screen the program made (blank after an ordinary end) is shown before the terminal
+  // goes back: a terminal without an alternate screen keeps it.
+  PresentScreen();
+  Terminal().GiveBack();
+  if (saved_stderr_ >= 0) {
+    ::dup2(saved_stderr_, STDERR_FILENO);
+    ::close(saved_stderr_);
+    saved_stderr_ = -1;
   }
-  GiveBackStep();  // at an ordinary end too (the chain ran it already after a halt: it does
-                   // nothing)
-  SetConsoleBackend(nullptr);
-  if (saved_stderr >= 0) {
-    ::dup2(saved_stderr, STDERR_FILENO);
-    ::close(saved_stderr);
-  }
-  if (Terminal().EndCode() != 0) code = Terminal().EndCode();
-  PrintExitMessages(stdout);
-  return code;
+}
+
+TerminalPieces pieces;
+
+}  // namespace
+
+bool StandardInputIsATerminal() {
+  return isatty(STDIN_FILENO) != 0;
+}
+
+GameHost& TerminalHost() {
+  return pieces;
 }

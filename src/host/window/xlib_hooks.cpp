@@ -1,8 +1,11 @@
-#include "host/window/x11_errors.h"
+#include "host/window/private/xlib_hooks.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>
 #include <dlfcn.h>
+#include <unistd.h>
+
+#include "host/window/window_host.h"
 
 namespace {
 
@@ -17,6 +20,14 @@ int OnXError(Display* display, XErrorEvent* error) {
   return earlier_handler != nullptr ? earlier_handler(display, error) : 0;
 }
 
+// Xlib calls this when the connection to the X server breaks and ends the process when it returns,
+// so it never returns: the words on standard error, then the end. Nothing of the game may run on
+// from inside Xlib.
+int OnDisplayLost(Display*) {
+  [[maybe_unused]] const ssize_t n = write(STDERR_FILENO, kDisplayLost, sizeof kDisplayLost - 1);
+  _exit(kDisplayLostCode);
+}
+
 }  // namespace
 
 void ForgiveRequestsToAWindowGone() {
@@ -28,4 +39,14 @@ void ForgiveRequestsToAWindowGone() {
   if (set_handler == nullptr) return;
   const XErrorHandler previous = set_handler(OnXError);
   if (previous != OnXError) earlier_handler = previous;
+}
+
+// SDL loads Xlib itself; the handler goes into that same copy.
+void WatchX11Connection() {
+  void* xlib = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+  if (xlib == nullptr) return;
+  using SetHandler = XIOErrorHandler (*)(XIOErrorHandler);
+  auto set_handler = reinterpret_cast<SetHandler>(dlsym(xlib, "XSetIOErrorHandler"));
+  if (set_handler != nullptr) set_handler(OnDisplayLost);
+  dlclose(xlib);
 }

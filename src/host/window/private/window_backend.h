@@ -1,0 +1,97 @@
+// The window console: the video card draws the cells, SDL shows them in a window's own pixels (its
+// surface) and hands over the keys; every wait is SDL_WaitEventTimeout, so an idle game sleeps.
+// Opening and closing the window are in window_setup.cpp; its events in window_events.cpp; full
+// screen in window_full_screen.cpp; the waits in window_waits.cpp; the colours, the scaling and
+// the changed rows in window_pixels.cpp; a frame in window_frame.cpp, its timing log in
+// window_timing_log.cpp and its cells for the tests in screen_dump.cpp; the runner in
+// window_runner.cpp.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "host/window/private/sdl_video.h"
+#include "platform/console_backend.h"
+#include "platform/crt.h"
+#include "platform/video_card.h"
+
+// The window opens at this scale when the screen has room for it, else at the largest that fits.
+inline constexpr int kFirstScale = 2;
+// Room left for the window's frame and the desktop's bars when the first scale is chosen.
+inline constexpr int kFrameAllowance = 64;
+// The longest single wait: a signal may wake another of the game's threads instead of the one that
+// waits for the window, so the signals are looked at least this often.
+inline constexpr int kLongestWaitMs = 100;
+
+inline constexpr std::size_t kMostKeysWaiting = 16;
+
+class WindowConsole : public ConsoleBackend {
+ public:
+  bool Open(std::string& error);
+  void Close();
+  // True while the program runs: only then may a closed window or a signal halt it.
+  void SetRunning(bool running) { running_ = running; }
+  int EndCode() const { return end_code_; }
+
+  void Present(const ScreenView& view) override;
+  void WaitForKeys(std::deque<PcKey>& keys, int timeout_ms) override;
+  void Sleep(int milliseconds) override;
+
+ private:
+  // Waits up to timeout_ms for an event, then handles every event that is there.
+  void Wait(int timeout_ms);
+  void Handle(const SDL_Event& event);
+  // After keys were decoded into typed_ (which held `before` keys): the buffer's limit, the timing.
+  void KeysTyped(std::size_t before);
+  void End(int code);
+  void CheckSignals();
+  void ToggleFullScreen();
+  int UntilBlinkChange() const;
+  // Draws what changed since the last frame, if anything did.
+  void Draw();
+  bool Layout();
+  void Blit(std::uint32_t rows);
+  void UpdateRows(std::uint32_t rows);
+  // The frame's records, when the environment asks for them.
+  void OpenTimingLog();
+  void CloseTimingLog();
+  void LogFrame(long long drawn_from, long long drawn, bool key_answered);
+  void DumpFrame(const BlinkPhase& phase);
+
+  const SdlVideo* sdl_ = nullptr;
+  SDL_Window* window_ = nullptr;
+  // The window's pixels; SDL makes new ones when the window's size changes.
+  SDL_Surface* surface_ = nullptr;
+  bool layout_stale_ = true;
+  bool update_all_ = true;
+  int scale_ = 1, left_ = 0, top_ = 0;
+  int windowed_width_ = 0, windowed_height_ = 0;  // the size before full screen
+  // The surface's pixel for each colour of the palette, by the top two bits of red, green and blue
+  // (each colour's components are 00, 55, AA or FF, so these tell them apart).
+  std::array<std::uint32_t, 64> mapped_{};
+  std::vector<std::uint32_t> scaled_row_;
+
+  VideoCard card_;
+  std::array<std::uint8_t, kScreenMemoryBytes> cells_{};
+  ScreenView view_{cells_.data(), 80, 25, 1, 1, false};
+  bool have_view_ = false;
+  long long blink_start_ms_ = 0;
+  // Keys that came while the program slept, for its next look.
+  std::deque<PcKey> typed_;
+  bool running_ = false;
+  bool closed_ = false;
+  int end_code_ = 0;
+
+  // For the benchmarks and the tests, when the environment asks: a line for each frame and for
+  // each key's time to its frame (ZIMRONA_TIMING_LOG), and the cells of each frame
+  // (ZIMRONA_SCREEN_DUMP).
+  std::FILE* timing_log_ = nullptr;
+  long long key_ns_ = -1;
+  std::string dump_path_;
+  std::uint32_t frames_ = 0;
+};

@@ -1,0 +1,9 @@
+// An end signal (SIGTERM, SIGINT, SIGHUP, SIGQUIT) ends the game through its exit steps with 128 +
+// the signal, as in the terminal; the handler only records it. A stop (Ctrl-Z in the shell that
+// started the game) keeps its ordinary effect: a window needs nothing given back.
+#pragma once
+
+// Called by the runner before the window opens.
+void InstallWindowEndSignals();
+// The first end signal that came, or 0; read by the window's waits on the main thread.
+int WindowEndSignal();

@@ -1,0 +1,309 @@
+// The check: every fault that would spoil a game, found with the game's own store, loader and
+// letter hiding.
+#include <algorithm>
+#include <cstdint>
+
+#include "platform/cp862.h"
+#include "private/story_lines.h"
+#include "puzzle/board.h"
+#include "state/game_state.h"
+#include "stories/passage.h"
+#include "story_file.h"
+
+using namespace story_lines;
+
+namespace {
+
+constexpr std::size_t kScreenWidth = 40;  // the play screen's columns
+constexpr std::size_t kLineMax = LineText::kMax;
+constexpr std::size_t kTitleMax = TitleText::kMax;
+
+// A count field that the game reads as 0 because it is no number ("12 ", "x"), not because it
+// says 0.
+bool UnreadableCount(std::string_view field) {
+  if (ReadWholeNumber(field) != 0) return false;
+  while (!field.empty() && field.front() == ' ') field.remove_prefix(1);
+  if (!field.empty() && (field.front() == '+' || field.front() == '-')) field.remove_prefix(1);
+  if (!field.empty() && field.front() == '$') field.remove_prefix(1);
+  return field.empty() || field.find_first_not_of('0') != std::string_view::npos;
+}
+
+struct TypeName {
+  int number;
+  const char* name;
+};
+constexpr TypeName kCompletionTypes[] = {
+    {LastLetter, "last letter of each word"},
+    {AlternateLetters, "every second letter"},
+    {InnerLetters, "inner letters"},
+    {AllButFirst, "all but the first letter"},
+    {AlternateWords, "every second word"},
+    {AllButLast, "all but the last letter"},
+    {SentenceOpeners, "all but sentence openers"},
+    {AllLetters, "all letters"},
+    {AllLettersBlank, "all letters, as blanks"},
+};
+
+bool HasHebrewLetter(std::string_view s) {
+  return std::any_of(s.begin(), s.end(), [](char c) { return U8(c) >= 0x80 && U8(c) <= 0x9A; });
+}
+
+// Loads passage `passage` of topic `topic` from the store with the game's own loader, hides its
+// letters by completion type `type` as the game would, and tells whether anything is hidden.
+bool HidesSomething(std::int16_t topic, std::int16_t passage, int type) {
+  LoadPassage(topic, passage);
+  SelectedCompletion = static_cast<std::int16_t>(type);
+  HidePassageLetters();
+  for (int i = 1; i <= PassageLineCount; ++i)
+    if (!(MaskedLines[i] == PassageLines[i].view())) return true;
+  return false;
+}
+
+class Checker {
+ public:
+  explicit Checker(CheckReport& report) : report_(report) {}
+
+  void Line(const StoredLine& line) {
+    CheckBytes(line);
+    const std::string_view bytes = line.bytes;
+    if (IsPassageLine(bytes)) {
+      EndPassage();
+      PassageHeader(line);
+    } else if (IsTopicLine(bytes)) {
+      EndPassage();
+      EndTopic();
+      TopicHeaderLine(line);
+    } else if (!TrimBlanks(bytes).empty() && TrimBlanks(bytes).front() == kHeaderMark) {
+      // The passage loader stops here, but the index does not count it as a header.
+      Fault(line.number,
+            (bytes.front() == ' '
+                 ? "a header with leading blanks: it ends the passage above, but the "
+                   "game does not read it as a header: "
+                 : "a lone header mark: it ends the passage above, but is no header: ") +
+                QuotedLine(bytes));
+      EndPassage();
+    } else {
+      TextLine(line);
+    }
+  }
+
+  void End() {
+    EndPassage();
+    EndTopic();
+  }
+
+ private:
+  void Fault(int line, std::string message) {
+    report_.faults.push_back({line, std::move(message)});
+  }
+
+  void CheckBytes(const StoredLine& line) {
+    if (line.length > kStoredLineMax)
+      Fault(line.number, "a line of " + std::to_string(line.length) +
+                             " characters: the game keeps only the first " +
+                             std::to_string(kStoredLineMax) + ": " + QuotedLine(line.bytes));
+    bool hidden_mark = false, control = false;
+    for (char c : line.bytes) {
+      if (U8(c) == HiddenMark && !hidden_mark) {
+        hidden_mark = true;
+        Fault(line.number,
+              "the byte 0x16 (\u25AC) looks like a hidden letter that no key can fill: " +
+                  QuotedLine(line.bytes));
+      } else if ((U8(c) < 0x20 || U8(c) == 0x7F) && U8(c) != HiddenMark && !control) {
+        control = true;
+        Fault(line.number, "the control byte " + Hex(U8(c)) +
+                               " cannot be shown on the screen: " + QuotedLine(line.bytes));
+      }
+    }
+  }
+
+  std::string TopicName() const {
+    return "topic " + std::to_string(topic_) + " \"" + Reading(topic_title_) + "\"";
+  }
+  std::string PassageName() const {
+    std::string name =
+        "passage " + std::to_string(passages_in_topic_) + " of topic " + std::to_string(topic_);
+    if (!passage_title_.empty()) {
+      name += " \"" + Reading(passage_title_) + "\"";
+    } else if (!passage_opening_.empty()) {
+      // Without a title of its own, its first line tells the teacher which passage it is.
+      name += " (beginning " + QuotedLine(passage_opening_) + ")";
+    }
+    return name;
+  }
+
+  void TopicHeaderLine(const StoredLine& line) {
+    ++topic_;
+    ++report_.topics;
+    in_topic_ = true;
+    topic_line_ = line.number;
+    passages_in_topic_ = 0;
+    const TopicHeader header = SplitTopicHeader(line.bytes);
+    topic_title_ = header.title;
+    if (topic_ == kMaxTopics + 1)
+      Fault(line.number, "more than " + std::to_string(kMaxTopics) +
+                             " topics: the game has room for only " + std::to_string(kMaxTopics) +
+                             ", not for " + TopicName());
+    if (!header.has_mark) {
+      Fault(line.number,
+            "a topic header without a second header mark after its title: the "
+            "topic has no title: " +
+                QuotedLine(line.bytes.substr(1)));
+    } else if (TrimBlanks(header.title).empty()) {
+      Fault(line.number, "a topic without a title");
+    } else if (header.title.size() > kTitleMax) {
+      Fault(line.number, "a topic title of " + std::to_string(header.title.size()) +
+                             " characters: the game keeps only " + std::to_string(kTitleMax) +
+                             ": " + QuotedLine(header.title));
+    }
+    declared_ = ReadWholeNumber(header.count_field);
+    count_readable_ = !UnreadableCount(header.count_field);
+    if (!count_readable_) {
+      Fault(line.number, "the passage count \"" + Utf8FromCp862(header.count_field) + "\" of " +
+                             TopicName() + " is not a whole number, so the game reads 0");
+    } else if (declared_ > kMaxPassages || declared_ < 0) {
+      Fault(line.number, TopicName() + " has a passage count of " + std::to_string(declared_) +
+                             ": a topic has room for 0 to " + std::to_string(kMaxPassages) +
+                             " passages");
+    }
+  }
+
+  void EndTopic() {
+    if (!in_topic_) return;
+    in_topic_ = false;
+    if (count_readable_ && declared_ != passages_in_topic_)
+      Fault(topic_line_, TopicName() + " says " + std::to_string(declared_) + " passages, but " +
+                             std::to_string(passages_in_topic_) + " follow");
+    if (passages_in_topic_ == 0)
+      Fault(topic_line_, TopicName() + " has no passages" +
+                             (topic_line_ == std::min(report_.file_lines, MaxStoryLines)
+                                  ? ": the game stops with ERROR! when a pupil picks it"
+                                  : ": a pupil who picks it cannot start a game"));
+  }
+
+  void PassageHeader(const StoredLine& line) {
+    ++report_.passages;
+    passage_line_ = line.number;
+    in_passage_ = true;
+    nonblank_ = 0;
+    passage_opening_.clear();
+    const auto title = PassageHeaderTitle(line.bytes);
+    passage_title_ = title.value_or("");
+    if (!in_topic_) {
+      passages_in_topic_ = 1;
+      Fault(line.number, "a passage" +
+                             (passage_title_.empty() ? "" : " " + QuotedLine(passage_title_)) +
+                             " before the first topic header: the game never shows it");
+      return;
+    }
+    ++passages_in_topic_;
+    if (passages_in_topic_ == kMaxPassages + 1)
+      Fault(line.number, TopicName() + " has more than " + std::to_string(kMaxPassages) +
+                             " passages: " + PassageName() + " is one too many");
+    if (title && title->size() > kTitleMax)
+      Fault(line.number, "a passage title of " + std::to_string(title->size()) +
+                             " characters: the game keeps only " + std::to_string(kTitleMax) +
+                             ": " + QuotedLine(*title));
+  }
+
+  void TextLine(const StoredLine& line) {
+    if (!in_passage_) return;  // never read by the game
+    const std::string_view text = TrimBlanks(line.bytes);
+    if (text.empty()) return;
+    ++nonblank_;
+    ++report_.text_lines;
+    if (nonblank_ == 1) passage_opening_ = std::string(text);
+    if (nonblank_ == MaxPassageLines + 1)
+      Fault(line.number, PassageName() + " has more than " + std::to_string(MaxPassageLines) +
+                             " lines: the game loads only " + std::to_string(MaxPassageLines) +
+                             ", not " + QuotedLine(text));
+    if (text.size() > kLineMax) {
+      Fault(line.number, "a line of " + std::to_string(text.size()) +
+                             " characters: the game keeps " + std::to_string(kLineMax) +
+                             " and the play screen shows " + std::to_string(kScreenWidth) + ": " +
+                             QuotedLine(text));
+    } else if (text.size() > kScreenWidth) {
+      Fault(line.number, "a line of " + std::to_string(text.size()) +
+                             " characters: the play screen shows only " +
+                             std::to_string(kScreenWidth) + ": " + QuotedLine(text));
+    }
+  }
+
+  void EndPassage() {
+    if (!in_passage_) return;
+    in_passage_ = false;
+    if (nonblank_ == 0) {
+      Fault(passage_line_, PassageName() + " has no text");
+      return;
+    }
+    if (topic_ == 0) return;  // never shown, so never played
+    const auto topic = static_cast<std::int16_t>(topic_);
+    const auto passage = static_cast<std::int16_t>(passages_in_topic_);
+    LoadPassage(topic, passage);
+    bool letters = false;
+    for (int i = 1; i <= PassageLineCount; ++i)
+      letters = letters || HasHebrewLetter(PassageLines[i]);
+    if (!letters) {
+      Fault(passage_line_, PassageName() + " has no letter to hide");
+      return;
+    }
+    for (const auto& type : kCompletionTypes)
+      if (!HidesSomething(topic, passage, type.number))
+        Fault(passage_line_, PassageName() + ": completion type " + std::to_string(type.number) +
+                                 " (" + type.name + ") hides nothing");
+  }
+
+  CheckReport& report_;
+  int topic_ = 0;
+  bool in_topic_ = false;
+  int topic_line_ = 0;
+  std::string topic_title_;
+  int declared_ = 0;
+  bool count_readable_ = true;
+  int passages_in_topic_ = 0;
+  bool in_passage_ = false;
+  int passage_line_ = 0;
+  std::string passage_title_;
+  std::string passage_opening_;  // the passage's first text line
+  int nonblank_ = 0;
+};
+
+}  // namespace
+
+CheckReport CheckStoryLines(const std::vector<StoredLine>& lines) {
+  // The game's own store and loader give the passages that the hiding is tried on.
+  std::string contents;
+  for (const auto& line : lines) contents += line.bytes + "\r\n";
+  StoreStoryText(contents);
+  CheckReport report;
+  report.file_lines = static_cast<int>(lines.size());
+  Checker checker(report);
+  for (const auto& line : lines) {
+    if (line.number == MaxStoryLines + 1)
+      report.faults.push_back(
+          {line.number, "more than " + std::to_string(MaxStoryLines) +
+                            " lines: the game stores only the first " +
+                            std::to_string(MaxStoryLines) +
+                            (line.bytes.empty() ? "" : ", not " + QuotedLine(line.bytes))});
+    checker.Line(line);
+  }
+  checker.End();
+  std::stable_sort(report.faults.begin(), report.faults.end(),
+                   [](const Finding& a, const Finding& b) { return a.line < b.line; });
+  return report;
+}
+
+namespace {
+
+std::string Counted(int count, const char* one, const char* many) {
+  return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+}  // namespace
+
+std::string CheckSummary(const CheckReport& report) {
+  return Counted(report.topics, "topic", "topics") + ", " +
+         Counted(report.passages, "passage", "passages") + ", " +
+         Counted(report.text_lines, "text line", "text lines") + " in " +
+         Counted(report.file_lines, "line", "lines");
+}

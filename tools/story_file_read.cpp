@@ -1,0 +1,59 @@
+// Reading a story file: its bytes from disk, and its lines by the game's reading rules.
+#include <algorithm>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "private/story_lines.h"
+#include "story_file.h"
+
+using namespace story_lines;
+
+std::vector<StoredLine> SplitStoryLines(std::string_view file) {
+  if (const auto end = file.find(kCtrlZ); end != std::string_view::npos) file = file.substr(0, end);
+  std::vector<StoredLine> lines;
+  std::size_t i = 0;
+  while (i < file.size()) {
+    const auto cr = file.find('\r', i);
+    const std::size_t end = cr == std::string_view::npos ? file.size() : cr;
+    StoredLine line;
+    line.number = static_cast<int>(lines.size()) + 1;
+    line.length = end - i;
+    line.bytes = std::string(file.substr(i, std::min(line.length, kStoredLineMax)));
+    lines.push_back(std::move(line));
+    i = end;
+    if (i < file.size()) ++i;                                                     // the CR
+    if (i < file.size() && file[i] == '\n' && cr != std::string_view::npos) ++i;  // one LF after it
+  }
+  return lines;
+}
+
+std::string NotAStoryFile(std::string_view file) {
+  if (file.empty()) return "the file is empty";
+  if (file.find('\0') != std::string_view::npos)
+    return "it holds NUL bytes: a binary file, not a story file";
+  // Hebrew letters as UTF-8 (D7 90 to D7 AA) mean a source that has not been built yet.
+  for (std::size_t i = 0; i + 1 < file.size(); ++i)
+    if (U8(file[i]) == 0xD7 && U8(file[i + 1]) >= 0x90 && U8(file[i + 1]) <= 0xAA)
+      return "it is UTF-8 text, not a story file; build it first with \"zimrona-stories build\"";
+  const auto lines = SplitStoryLines(file);
+  if (std::none_of(lines.begin(), lines.end(),
+                   [](const StoredLine& l) { return IsTopicLine(l.bytes); }))
+    return "it has no topic header (a line that begins with the byte 0xFE), so it is not a story "
+           "file";
+  return {};
+}
+
+std::string ReadWholeFile(const std::string& path, std::string& contents) {
+  std::error_code error;
+  if (std::filesystem::is_directory(path, error)) return "it is a folder";
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::filesystem::exists(path, error) ? "it cannot be opened" : "no such file";
+  try {
+    contents.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  } catch (const std::exception&) {
+    return "a read error";
+  }
+  return in.bad() ? "a read error" : "";
+}
