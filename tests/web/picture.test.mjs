@@ -149,11 +149,22 @@ describe('phones', () => {
     for (const keyboard of [true, false]) {
       if (!keyboard) await page.keyboard.press('Shift');
       assert.equal(await page.isVisible('#keyboard'), keyboard);
+      // The page's new layout, and the canvas fitted to it.
+      await page.evaluate(() => new Promise((resolve) =>
+        requestAnimationFrame(() => requestAnimationFrame(resolve))));
       const box = await assertLargestFit(page);
       const view = await page.evaluate(() => window.zimrona.view);
       assert.ok(view.height >= 400, `${view.height} device rows for the picture's 400`);
       assert.ok(box.y >= 0 && box.y + box.height <= 390);
-      if (!keyboard) assert.ok(box.height > 389, `the whole height: ${JSON.stringify(box)}`);
+      if (keyboard) {
+        // Beside the picture, not over or under it.
+        const keys = await page.locator('#keyboard').boundingBox();
+        assert.ok(keys.x >= box.x + box.width - 0.5 || keys.x + keys.width <= box.x + 0.5,
+                  `${JSON.stringify(keys)} beside ${JSON.stringify(box)}`);
+        assert.ok(box.height >= 250, JSON.stringify(box));
+      } else {
+        assert.ok(box.height > 389, `the whole height: ${JSON.stringify(box)}`);
+      }
     }
     await assertDrawnAsReference(page);
     await page.context().close();

@@ -869,7 +869,9 @@ var page = (function () {
       return btoa(text);
     },
     // How the canvas is drawn: its size in device pixels, the whole factor, smoothed or not.
-    get view() { return Object.assign({}, view); },
+    get view() {
+      return { width: view.width, height: view.height, factor: view.factor, smooth: view.smooth };
+    },
     get lastPictureAt() { return state.lastPictureAt; },
     get soundPlaying() { return performance.now() - state.lastAudioAt < 500; },
     get running() { return state.running; },
