@@ -48,11 +48,17 @@ const answer = (status, body = '', type = 'text/html') => (request, response) =>
 describe('the served files, told in a notice that names the file', () => {
   const cases = [
     ['missing (404): nothing said', 'stories.dat', answer(404), null],
-    ['refused (403)', 'stories.dat', answer(403), /השרת סירב לתת את \u2068stories\.dat\u2069 \(403\); משחקים בסיפורים המצורפים\./],
-    ['failed (500)', 'stories.dat', answer(500), /השרת לא הצליח לתת את \u2068stories\.dat\u2069 \(שגיאה 500\)/],
-    ['a teacher file failed (502)', 'teacher.def', answer(502), /\u2068teacher\.def\u2069 \(שגיאה 502\); המשחק ממשיך בלי הגדרות המורה\./],
-    ['the connection dropped', 'stories.dat', (request) => request.socket.destroy(), /החיבור לשרת נקטע בקריאת \u2068stories\.dat\u2069/],
-    ['a web page answering 200', 'stories.dat', answer(200, '<!DOCTYPE html><html><body>Welcome</body></html>'), /\u2068stories\.dat\u2069 שבשרת הוא דף אינטרנט ולא קובץ סיפורים/],
+    ['refused (403)', 'stories.dat', answer(403),
+     /השרת סירב לתת את \u2068stories\.dat\u2069 \(403\); משחקים בסיפורים המצורפים\./],
+    ['failed (500)', 'stories.dat', answer(500),
+     /השרת לא הצליח לתת את \u2068stories\.dat\u2069 \(שגיאה 500\)/],
+    ['a teacher file failed (502)', 'teacher.def', answer(502),
+     /\u2068teacher\.def\u2069 \(שגיאה 502\); המשחק ממשיך בלי הגדרות המורה\./],
+    ['the connection dropped', 'stories.dat', (request) => request.socket.destroy(),
+     /החיבור לשרת נקטע בקריאת \u2068stories\.dat\u2069/],
+    ['a web page answering 200', 'stories.dat',
+     answer(200, '<!DOCTYPE html><html><body>Welcome</body></html>'),
+     /\u2068stories\.dat\u2069 שבשרת הוא דף אינטרנט ולא קובץ סיפורים/],
   ];
   for (const [name, file, reply, notice] of cases) {
     test(name, async () => {
@@ -90,7 +96,7 @@ describe('the served files, told in a notice that names the file', () => {
       const page = await context.newPage();
       await page.goto(server.url);
       await page.waitForFunction(() => window.loadingShownAt !== undefined);
-      assert.match(await page.textContent('#notices'), /טוען את \u2068stories\.dat\u2069 מהשרת/);
+      assert.match(await page.textContent('#notices'), /\u2068stories\.dat\u2069 נטען מהשרת…/);
       await settled(page);
       assert.ok((await screen(page)).text.includes(kServedTopic));
       assert.equal(await page.textContent('#notices'), '');

@@ -47,11 +47,10 @@ export async function serve(files = {}) {
       response.end();
       return;
     }
-    const types = { html: 'text/html', js: 'text/javascript', webmanifest: 'application/manifest+json',
-                    svg: 'image/svg+xml', png: 'image/png' };
-    response.writeHead(200, {
-      'Content-Type': types[name.substring(name.lastIndexOf('.') + 1)] || 'application/octet-stream',
-    });
+    const types = { html: 'text/html', js: 'text/javascript', svg: 'image/svg+xml',
+                    png: 'image/png', webmanifest: 'application/manifest+json' };
+    const type = types[name.substring(name.lastIndexOf('.') + 1)];
+    response.writeHead(200, { 'Content-Type': type || 'application/octet-stream' });
     response.end(body);
   });
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));

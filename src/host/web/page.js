@@ -1,7 +1,8 @@
 // The page around the game: the canvas, the keys, the keyboard on the screen, the sound, the game's
-// files and the environment. The C++ game runs as one program that waits through Asyncify; whatever
-// the browser calls here (keys, timers, the audio) only queues keys, runs timer ticks or fills
-// samples, and never runs the game itself: a wait reached from here would break the program.
+// files and the environment, and the page's own words and controls. The C++ game runs as one
+// program that waits through Asyncify; whatever the browser calls here (keys, timers, the audio)
+// only queues keys, runs timer ticks or fills samples, and never runs the game itself: a wait
+// reached from here would break the program.
 'use strict';
 
 var page = (function () {
@@ -47,12 +48,12 @@ var page = (function () {
   const kWords = {
     he: {
       canvas: 'מסך המשחק',
-      keys: 'מקשים: האותיות העבריות, או המקשים הלטיניים שבמקומן במקלדת העברית (T היא א, C היא ב);' +
+      keys: 'מקשים: האותיות העבריות, או המקשים הלטיניים שבמקומן במקלדת העברית (T הוא א, C הוא ב);' +
           ' החצים, Enter ו־Esc; <code>F1</code> לעזרה; <code>F9</code> מפעיל את הצליל ומכבה אותו.' +
           ' הצליל מתחיל במקש או בנגיעה הראשונים.',
-      served: 'כשהדף מוגש מאתר אינטרנט, הוא משחק בסיפורים של <code>stories.dat</code> ומציית ל־' +
-          '<code>teacher.def</code> שבתיקייה שלו, אם הם שם. כשהוא נפתח מקובץ, הכפתור שבשורה' +
-          ' התחתונה בוחר אותם.',
+      served: 'כשהדף נטען משרת אינטרנט, הוא משחק בסיפורים של <code>stories.dat</code> ומציית ל־' +
+          '<code>teacher.def</code> שבתיקייה שלו, אם הם שם. כשהוא נפתח מקובץ, אפשר לבחור אותם' +
+          ' בכפתור שבשורה התחתונה.',
       network: '<code>?LIMKOS=1</code> בסוף הכתובת הוא מצב רשת: הצליל מתחיל כבוי, וקובץ המורה' +
           ' נלקח מ־<code>qelt/heb/teacher.def</code> שליד הדף.',
       scale: '<code>?scale=whole</code> בסוף הכתובת: התמונה גדלה רק בכפולות שלמות, וכל נקודה שלה' +
@@ -71,7 +72,7 @@ var page = (function () {
       pickOnly: 'רק קובץ ששמו מסתיים ב־.dat (סיפורים) או ב־.def (הגדרות המורה) נלקח.',
       unreadable: (names) => `לא ניתן היה לקרוא את ${names.map(isolate).join(', ')}.`,
       ended: 'המשחק הסתיים: הקישו על מקש כלשהו כדי לשחק שוב',
-      loading: (name) => `טוען את ${isolate(name)} מהשרת…`,
+      loading: (name) => `${isolate(name)} נטען מהשרת…`,
       refused: (name, status) => `השרת סירב לתת את ${isolate(name)} (${status})`,
       failed: (name, status) => `השרת לא הצליח לתת את ${isolate(name)} (שגיאה ${status})`,
       aborted: (name) => `החיבור לשרת נקטע בקריאת ${isolate(name)}`,
@@ -557,8 +558,8 @@ var page = (function () {
       if (fullscreenElement() !== null) {
         await (document.exitFullscreen || document.webkitExitFullscreen).call(document);
       } else {
-        await (root.requestFullscreen || root.webkitRequestFullscreen).call(root,
-                                                                           { navigationUI: 'hide' });
+        const request = root.requestFullscreen || root.webkitRequestFullscreen;
+        await request.call(root, { navigationUI: 'hide' });
         // Esc is the game's key; where the browser allows it, leaving takes Esc held down.
         if (navigator.keyboard && navigator.keyboard.lock) {
           navigator.keyboard.lock(['Escape']).catch(() => {});
@@ -687,8 +688,9 @@ var page = (function () {
     if (!state.running) return;
     // Enter and the space bar on one of the page's own controls press it.
     const target = event.target;
-    if (target !== canvas && target instanceof Element && target.closest('button, input') !== null &&
-        (event.key === 'Enter' || event.key === ' ')) {
+    const onControl = target !== canvas && target instanceof Element &&
+        target.closest('button, input') !== null;
+    if (onControl && (event.key === 'Enter' || event.key === ' ')) {
       return;
     }
     startAudio();
