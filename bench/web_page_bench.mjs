@@ -91,13 +91,24 @@ function cpuTicks(pids) {
   return ticks;
 }
 
-async function cpuPercent(browserPid) {
-  const pids = renderers(browserPid);
-  const start = cpuTicks(pids);
+// The CPU of each group of processes over the same seconds, so that whatever else the machine does
+// falls on all of them alike.
+async function cpuPercents(groups) {
+  const start = groups.map(cpuTicks);
   const began = Date.now();
   await new Promise((resolve) => setTimeout(resolve, kCpuSeconds * 1000));
   const seconds = (Date.now() - began) / 1000;
-  return (100 * (cpuTicks(pids) - start)) / kClockTicks / seconds;
+  return groups.map((pids, i) => (100 * (cpuTicks(pids) - start[i])) / kClockTicks / seconds);
+}
+
+// A new page in a context of its own, and the renderer processes it brought.
+async function openPage(browserPid, url) {
+  const before = new Set(renderers(browserPid));
+  const context = await browser.newContext({ viewport: kViewport });
+  const page = await context.newPage();
+  await page.goto(url);
+  const pids = renderers(browserPid).filter((p) => !before.has(p));
+  return { context, page, pids };
 }
 
 // Every word of the passage ends in bet: four keys play it to the replay question and its tune.
@@ -157,52 +168,48 @@ try {
       `at most ${kPausesMs + kLimitBeyondPausesMs} (pauses ${kPausesMs} + ${kLimitBeyondPausesMs})`,
       median <= kPausesMs + kLimitBeyondPausesMs);
 
-  // --- The bare pages. ---
-  const floors = {};
-  for (const [name, query] of [['canvas', ''], ['canvas and sound', '?sound']]) {
-    const context = await browser.newContext({ viewport: kViewport });
-    const page = await context.newPage();
-    await page.goto(server.base + 'floor.html' + query);
-    await page.waitForTimeout(1000);
-    if (query !== '' && !(await page.evaluate(() => window.soundRuns()))) {
-      console.log('  (the bare page\'s sound did not run)');
-    }
-    floors[name] = await cpuPercent(pid);
-    row(`bare page, ${name}, ${kCpuSeconds} s (%)`, floors[name].toFixed(2), '', true);
-    await context.close();
-  }
-
-  // --- Idle CPU while the game waits for keys. ---
-  const context = await browser.newContext({ viewport: kViewport });
-  const page = await context.newPage();
-  await page.goto(server.url + kQuery);
+  // --- The renderer's CPU while the game waits for keys, beside a bare page at the same time. ---
+  const game = await openPage(pid, server.url + kQuery);
+  const page = game.page;
   await settled(page);
   const view = await page.evaluate(() => window.zimrona.view);
   console.log(`the picture: ${view.width}x${view.height}, ${view.smooth ? 'smoothed down from x' +
               view.factor : 'x' + view.factor}`);
-  const settings = await cpuPercent(pid);
+  let floor = await openPage(pid, server.base + 'floor.html');
+  await floor.page.waitForTimeout(1000);  // past its first frames
+  const [settings, floorSettings] = await cpuPercents([game.pids, floor.pids]);
   row(`renderer CPU, settings screen, ${kCpuSeconds} s (%)`, settings.toFixed(2), 'under 1',
       settings < 1);
+  row('  the bare canvas meanwhile (%)', floorSettings.toFixed(2), '', true);
+
   await page.keyboard.press('v');
   await waitForScreen(page, (s) => s.columns === 40 && s.rows[2].includes('\u25AC'));
   await page.keyboard.press('c');  // the sound starts with the first key
   // The guess's tones end, and two quiet seconds later the sound sleeps: the pupil thinks.
   await page.waitForTimeout(3500);
-  const play = await cpuPercent(pid);
-  const playRatio = play / floors.canvas;
+  const [play, floorPlay] = await cpuPercents([game.pids, floor.pids]);
+  const playRatio = play / floorPlay;
   row(`renderer CPU, in play, ${kCpuSeconds} s (%)`, play.toFixed(2), '', true);
-  row('  beside the bare canvas (ratio)', playRatio.toFixed(2), `at most ${kLimitPlayRatio}`,
-      playRatio <= kLimitPlayRatio);
+  row('  the bare canvas meanwhile (%)', floorPlay.toFixed(2), '', true);
+  row('  ratio', playRatio.toFixed(2), `at most ${kLimitPlayRatio}`, playRatio <= kLimitPlayRatio);
+  await floor.context.close();
+
+  floor = await openPage(pid, server.base + 'floor.html?sound');
+  await floor.page.waitForTimeout(1000);
+  if (!(await floor.page.evaluate(() => window.soundRuns()))) {
+    console.log('  (the bare page\'s sound did not run)');
+  }
   for (let i = 0; i < 3; ++i) await page.keyboard.press('c');
   await waitForScreen(page, '(ל\\כ) ?בוש קחשל');  // the replay question, with its tune
-  const tune = await cpuPercent(pid);
+  const [tune, floorTune] = await cpuPercents([game.pids, floor.pids]);
   const playing = await page.evaluate(() => window.zimrona.soundPlaying);
-  const tuneRatio = tune / floors['canvas and sound'];
+  const tuneRatio = tune / floorTune;
   row(`renderer CPU, a tune playing, ${kCpuSeconds} s (%)`, tune.toFixed(2), '', playing);
-  row('  beside the bare canvas and sound (ratio)', tuneRatio.toFixed(2),
-      `at most ${kLimitTuneRatio}`, tuneRatio <= kLimitTuneRatio);
+  row('  the bare canvas and sound meanwhile (%)', floorTune.toFixed(2), '', true);
+  row('  ratio', tuneRatio.toFixed(2), `at most ${kLimitTuneRatio}`, tuneRatio <= kLimitTuneRatio);
   if (!playing) console.log('  (the sound did not run)');
-  await context.close();
+  await floor.context.close();
+  await game.context.close();
 } finally {
   await browser.close();
   await browserServer.close();

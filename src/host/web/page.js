@@ -234,7 +234,7 @@ var page = (function () {
   // A server that never answers must not keep the game from starting: after this long the file
   // counts as absent. A file that takes a moment says so well before.
   const kFetchPatienceMs = 10000;
-  const kLoadingNoticeMs = 250;
+  const kLoadingNoticeMs = 200;
 
   // A server that answers every address with its own page (a learning platform, a single-page
   // site) gives HTML where a game file was asked for.
