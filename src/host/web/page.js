@@ -839,6 +839,14 @@ var page = (function () {
     window.addEventListener('keydown', onKeyDown);
     window.addEventListener('pointerdown', startAudio, { passive: true });
     window.addEventListener('resize', fitCanvas);
+    // A window moved to a screen of other pixels changes the ratio without a resize.
+    const watchRatio = () => {
+      matchMedia(`(resolution: ${window.devicePixelRatio}dppx)`).addEventListener('change', () => {
+        fitCanvas();
+        watchRatio();
+      }, { once: true });
+    };
+    watchRatio();
     new ResizeObserver(fitCanvas).observe($('screen'));
     canvas.addEventListener('pointerdown', () => {
       if (state.ended) sendKey('Enter', '');
