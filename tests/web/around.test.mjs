@@ -137,7 +137,7 @@ describe('the served files, told in a notice that names the file', () => {
       const page = await open(server.url);
       await page.waitForSelector('#ended:not([hidden])');
       assert.match(await page.textContent('#ended'),
-                   /^ERROR! \(קובץ הסיפורים: \u2068stories\.dat\u2069 מהשרת\) \u2014 המשחק הסתיים/);
+                   /^\u2068ERROR!\u2069 \(קובץ הסיפורים: \u2068stories\.dat\u2069 מהשרת\) \u2014 המשחק הסתיים/);
       await page.context().close();
     });
     const page = await open(pathToFileURL(pagePath).href);
@@ -146,7 +146,7 @@ describe('the served files, told in a notice that names the file', () => {
                                          buffer: kBadStories }]);
     await page.waitForSelector('#ended:not([hidden])');
     assert.match(await page.textContent('#ended'),
-                 /^ERROR! \(קובץ הסיפורים: \u2068kita-bet\.dat\u2069 שנבחר\)/);
+                 /^\u2068ERROR!\u2069 \(קובץ הסיפורים: \u2068kita-bet\.dat\u2069 שנבחר\)/);
     await page.context().close();
   });
 

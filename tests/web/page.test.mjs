@@ -258,7 +258,8 @@ describe('the page\'s folder', () => {
       const page = await open(server.url);
       await page.waitForSelector('#ended:not([hidden])');
       assert.equal(await page.textContent('#ended'),
-                   'teacher.def: read error (I/O error 100) (קובץ המורה: \u2068teacher.def\u2069' +
+                   '\u2068teacher.def: read error (I/O error 100)\u2069 (קובץ המורה: ' +
+                   '\u2068teacher.def\u2069' +
                    ' מהשרת) \u2014 ' + kEndLine);
       await page.context().close();
     });

@@ -753,17 +753,18 @@ var page = (function () {
 
   // --- The start and the end of a game. ---
 
-  // The game's closing messages, each refusal naming the file it came from.
+  // The game's closing messages (its own words, kept in their order among Hebrew ones), each
+  // refusal naming the file it came from.
   function endedText(message) {
     const w = words();
     return message.split('; ').filter((part) => part !== '').map((part) => {
       if (part === 'ERROR!' && sources.stories !== null) {
-        return `${part} (${w.storiesSource(say(sources.stories))})`;
+        return `${isolate(part)} (${w.storiesSource(say(sources.stories))})`;
       }
       if (part.includes('teacher.def') && sources.teacher !== null) {
-        return `${part} (${w.teacherSource(say(sources.teacher))})`;
+        return `${isolate(part)} (${w.teacherSource(say(sources.teacher))})`;
       }
-      return part;
+      return isolate(part);
     }).join('; ');
   }
 
