@@ -444,7 +444,9 @@ var page = (function () {
     } else {
       view.columns = view.rows = view.middle = null;
     }
-    if (state.pixels !== 0) drawRegion(0, kWidth, 0, kHeight);
+    if (state.pixels === 0) return;
+    if (!size.smooth) keepPicture(0, kWidth, 0, kHeight);
+    drawRegion(0, kWidth, 0, kHeight);
   }
 
   // The first and the end of the canvas's pixels (of a line of size) that the picture's pixels
@@ -536,10 +538,15 @@ var page = (function () {
     if (right <= left) return;
     shown.set(now.subarray(top * kWidth, bottom * kWidth), top * kWidth);
     state.lastPictureAt = performance.now();
-    const bytes = new Uint8ClampedArray(HEAPU8.buffer, pixels, kWidth * kHeight * 4);
+    if (!view.smooth) keepPicture(left, right, top, bottom);
+    drawRegion(left, right, top, bottom);
+  }
+
+  // The picture canvas, which the whole factors draw from, brought up to date.
+  function keepPicture(left, right, top, bottom) {
+    const bytes = new Uint8ClampedArray(HEAPU8.buffer, state.pixels, kWidth * kHeight * 4);
     pictureContext.putImageData(new ImageData(bytes, kWidth, kHeight), 0, 0, left, top,
                                 right - left, bottom - top);
-    drawRegion(left, right, top, bottom);
   }
 
   function showCells(cells, columns, cursorColumn, cursorRow, cursorVisible) {
