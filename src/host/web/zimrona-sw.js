@@ -17,16 +17,17 @@ const address = (request) => {
   return url.href;
 };
 
-async function store(name) {
+async function store(name, needed = false) {
   const cache = await caches.open(kCache);
   const response = await fetch(name, { cache: 'no-cache' });
+  if (needed && !response.ok) throw new Error(`${name}: ${response.status}`);
   if (keep(response)) await cache.put(new URL(name, location.href).href, response);
 }
 
 self.addEventListener('install', (event) => {
   event.waitUntil((async () => {
-    await store(kPage);  // without it the page cannot play offline: the install fails
-    await Promise.allSettled([...kGameFiles, ...kIcons].map(store));
+    await store(kPage, true);  // without it the page cannot play offline: the install fails
+    await Promise.allSettled([...kGameFiles, ...kIcons].map((name) => store(name)));
     await self.skipWaiting();
   })());
 });
