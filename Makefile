@@ -104,20 +104,26 @@ test-web: web tests/web/node_modules
 
 # The benchmark programs, each printing its table: the story library's work, the game in a
 # pseudo-terminal beside a minimal ncurses program (about 45 s), the video card's frames, and the
-# game in its window on a private X server beside the terminal game (about 100 s). Not part of
-# make test.
+# game in its window on a private X server beside the terminal game (about 100 s), the game waiting
+# in both (wakeups and CPU, about 60 s) and the first tone after the speaker's sleep (about 50 s).
+# Not part of make test.
 bench: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS) --target bench_stories bench_terminal bench_video_card \
-	  bench_window
+	  bench_window bench_idle bench_speaker_sleep
 	$(BUILD)/bench/bench_stories
 	$(BUILD)/bench/bench_terminal
 	$(BUILD)/bench/bench_video_card
 	$(BUILD)/bench/bench_window
+	$(BUILD)/bench/bench_idle
+	$(BUILD)/bench/bench_speaker_sleep
 	$(MAKE) bench-web
 
-# The web page's figures: its size, the time to its first settings screen, its CPU while waiting.
+# The web page's figures: its size, the time to its first settings screen, its CPU while waiting;
+# then the teachers' workshop's: its check, its size, its cost at the start, class page and links.
 bench-web: web tests/web/node_modules
-	ZIMRONA_WEB_PAGE=$(CURDIR)/$(WEB_BUILD)/zimrona.html node bench/web_page_bench.mjs
+	@status=0; for bench in web_page_bench workshop_bench; do \
+	  ZIMRONA_WEB_PAGE=$(CURDIR)/$(WEB_BUILD)/zimrona.html node bench/$$bench.mjs || status=1; \
+	done; exit $$status
 
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)

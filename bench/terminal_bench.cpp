@@ -42,6 +42,7 @@ constexpr const char* kReplayQuestion = "(ל\\כ) ?בוש קחשל";
 constexpr int kQuietMs = 10;
 constexpr int kStartRuns = 8;
 constexpr double kIdleSeconds = 3.0;
+constexpr int kSpeakerSleepMs = 2500;
 // The settings screen pauses twice for 100 ms on purpose before it draws (typed-ahead keys are
 // thrown away between the two).
 constexpr double kSettingsPausesMs = 200;
@@ -278,6 +279,9 @@ Runs RunBoth() {
     return runs;
   }
   g.WaitQuiet(300, 5000);
+  // The quiet speaker goes to sleep after two seconds: its thread ends before the measure, not
+  // during it (an ended thread's time would drop out of the sum).
+  g.Pump(kSpeakerSleepMs);
   game.cpu_menu = IdleCpuPercent(g);
   minimal.cpu_menu = IdleCpuPercent(m);
   // Completion type 8 (every letter) from the list, then two guesses on the strip, then start.
@@ -291,6 +295,7 @@ Runs RunBoth() {
     return runs;
   }
   g.WaitQuiet(200);
+  g.Pump(kSpeakerSleepMs);
   game.cpu_play = IdleCpuPercent(g);
   auto both = [&](Samples Run::*samples, const char* key) {
     (minimal.*samples).Add(m, key);

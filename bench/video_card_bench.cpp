@@ -1,11 +1,14 @@
 // The video card's work for the window and the web page: a whole 640x400 frame drawn from nothing,
-// one changed cell, a blink turning over, and a frame with nothing new.
+// one changed cell, a blink turning over, and a frame with nothing new; and the picture drawn at a
+// window's size (whole or sharp), all of it and one text row's worth.
 // Links: zimrona_platform
 #include <benchmark/benchmark.h>
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
+#include "platform/picture_scale.h"
 #include "platform/video_card.h"
 
 namespace {
@@ -67,6 +70,31 @@ void NothingNew(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(card.Render(screen.View(), BlinkPhase{}));
 }
 BENCHMARK(NothingNew)->Unit(benchmark::kMicrosecond);
+
+// The picture drawn at width x height: the whole of it (a new size, a new screen), or the rows of
+// one text row (a key's change).
+void ScaledPicture(benchmark::State& state) {
+  const BusyScreen screen;
+  VideoCard card;
+  card.Render(screen.View(), BlinkPhase{});
+  const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
+  const bool one_row = state.range(2) != 0;
+  PictureScaler scaler;
+  scaler.Resize(width, height);
+  std::vector<std::uint32_t> out(static_cast<std::size_t>(width * height));
+  int first = 0, end = height;
+  if (one_row) scaler.RowsOfLines(12 * kGlyphHeight, 13 * kGlyphHeight, first, end);
+  for (auto _ : state) {
+    scaler.Draw(card.Pixels(), first, end, out.data() + first * width, width);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(ScaledPicture)
+    ->Args({1280, 800, 0})
+    ->Args({1228, 768, 0})
+    ->Args({1728, 1080, 0})
+    ->Args({1728, 1080, 1})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

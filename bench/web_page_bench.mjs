@@ -16,7 +16,9 @@ const { chromium } = createRequire(path.join(here, '../tests/web/package.json'))
 
 const kLimitGzipBytes = 400 * 1024;
 const kPausesMs = 200;  // the settings screen's own two pauses of 100 ms
-const kLimitBeyondPausesMs = 120;
+const kLimitBeyondPausesMs = 300;  // on a CPU four times slower than this machine's
+const kLimitBeyondPausesUnthrottledMs = 100;
+const kSlowCpuRate = 4;  // Chromium's CPU throttling: a cheap Chromebook
 // A school laptop's screen: the picture is smoothed down from twice its size.
 const kViewport = { width: 1366, height: 768 };
 const kLimitPlayRatio = 1.5;
@@ -143,7 +145,17 @@ if (location.search === '?sound') {
 }
 </script>`;
 
-const server = await serve({ 'stories.dat': kStories, 'floor.html': kFloorCanvas });
+// The floor: a bare page that draws one frame on a canvas of the game's size, and says when.
+const kBarePage = `<!doctype html><meta charset="utf-8"><canvas width="640" height="400"></canvas>
+<script>
+const context = document.querySelector('canvas').getContext('2d', { alpha: false });
+context.fillStyle = '#0000aa';
+context.fillRect(0, 0, 640, 400);
+window.drawnAt = performance.now();
+</script>`;
+
+const server = await serve({ 'stories.dat': kStories, 'bare.html': kBarePage,
+                             'floor.html': kFloorCanvas });
 const browserServer = await chromium.launchServer({
   executablePath: process.env.ZIMRONA_CHROMIUM || '/usr/bin/chromium',
   args: ['--no-sandbox', '--disable-dev-shm-usage', '--autoplay-policy=no-user-gesture-required'],
@@ -151,33 +163,55 @@ const browserServer = await chromium.launchServer({
 const browser = await chromium.connect(browserServer.wsEndpoint());
 const pid = browserServer.process().pid;
 try {
-  // --- Navigation to the first settings screen drawn, fresh pages. ---
-  const times = [];
-  for (let i = 0; i < 5; ++i) {
-    const context = await browser.newContext({ viewport: kViewport });
-    const page = await context.newPage();
-    await page.goto(server.url);
-    await settled(page);
-    times.push(await page.evaluate(() => window.zimrona.lastPictureAt));
-    await context.close();
+  // --- Navigation to the first settings screen drawn, fresh pages, beside the bare page. ---
+  const bareUrl = server.url.replace('zimrona.html', 'bare.html');
+  async function navigation(url, rate, drawn) {
+    const times = [];
+    for (let i = 0; i < 5; ++i) {
+      const context = await browser.newContext();
+      const page = await context.newPage();
+      if (rate > 1) {
+        const cdp = await context.newCDPSession(page);
+        await cdp.send('Emulation.setCPUThrottlingRate', { rate });
+      }
+      await page.goto(url);
+      times.push(await drawn(page));
+      await context.close();
+    }
+    times.sort((a, b) => a - b);
+    return times;
   }
-  times.sort((a, b) => a - b);
-  const median = times[2];
-  console.log(`navigation to the settings screen drawn (ms): ${times.map((t) => t.toFixed(0))}`);
-  row('  median (ms)', median.toFixed(0),
-      `at most ${kPausesMs + kLimitBeyondPausesMs} (pauses ${kPausesMs} + ${kLimitBeyondPausesMs})`,
-      median <= kPausesMs + kLimitBeyondPausesMs);
+  const game = async (page) => {
+    await settled(page);
+    return page.evaluate(() => window.zimrona.lastPictureAt);
+  };
+  const bare = async (page) => {
+    await page.waitForFunction(() => window.drawnAt !== undefined);
+    return page.evaluate(() => window.drawnAt);
+  };
+  for (const [rate, limit] of [[1, kLimitBeyondPausesUnthrottledMs],
+                               [kSlowCpuRate, kLimitBeyondPausesMs]]) {
+    const what = rate > 1 ? `, CPU ${rate}x slower` : '';
+    const times = await navigation(server.url, rate, game);
+    const floor = await navigation(bareUrl, rate, bare);
+    console.log(`navigation to the settings screen drawn${what} (ms): ` +
+                `${times.map((t) => t.toFixed(0))}; the bare page's frame: ` +
+                `${floor.map((t) => t.toFixed(0))}`);
+    row(`  median less the pauses${what} (ms)`, (times[2] - kPausesMs).toFixed(0),
+        `at most ${limit} (the bare page ${floor[2].toFixed(0)})`,
+        times[2] - kPausesMs <= limit);
+  }
 
   // --- The renderer's CPU while the game waits for keys, beside a bare page at the same time. ---
-  const game = await openPage(pid, server.url + kQuery);
-  const page = game.page;
+  const gamePage = await openPage(pid, server.url + kQuery);
+  const page = gamePage.page;
   await settled(page);
   const view = await page.evaluate(() => window.zimrona.view);
   console.log(`the picture: ${view.width}x${view.height}, ${view.smooth ? 'smoothed down from x' +
               view.factor : 'x' + view.factor}`);
   let floor = await openPage(pid, server.base + 'floor.html');
   await floor.page.waitForTimeout(1000);  // past its first frames
-  const [settings, floorSettings] = await cpuPercents([game.pids, floor.pids]);
+  const [settings, floorSettings] = await cpuPercents([gamePage.pids, floor.pids]);
   row(`renderer CPU, settings screen, ${kCpuSeconds} s (%)`, settings.toFixed(2), 'under 1',
       settings < 1);
   row('  the bare canvas meanwhile (%)', floorSettings.toFixed(2), '', true);
@@ -187,7 +221,7 @@ try {
   await page.keyboard.press('c');  // the sound starts with the first key
   // The guess's tones end, and two quiet seconds later the sound sleeps: the pupil thinks.
   await page.waitForTimeout(3500);
-  const [play, floorPlay] = await cpuPercents([game.pids, floor.pids]);
+  const [play, floorPlay] = await cpuPercents([gamePage.pids, floor.pids]);
   const playRatio = play / floorPlay;
   row(`renderer CPU, in play, ${kCpuSeconds} s (%)`, play.toFixed(2), '', true);
   row('  the bare canvas meanwhile (%)', floorPlay.toFixed(2), '', true);
@@ -201,7 +235,7 @@ try {
   }
   for (let i = 0; i < 3; ++i) await page.keyboard.press('c');
   await waitForScreen(page, '(ל\\כ) ?בוש קחשל');  // the replay question, with its tune
-  const [tune, floorTune] = await cpuPercents([game.pids, floor.pids]);
+  const [tune, floorTune] = await cpuPercents([gamePage.pids, floor.pids]);
   const playing = await page.evaluate(() => window.zimrona.soundPlaying);
   const tuneRatio = tune / floorTune;
   row(`renderer CPU, a tune playing, ${kCpuSeconds} s (%)`, tune.toFixed(2), '', playing);
@@ -209,7 +243,7 @@ try {
   row('  ratio', tuneRatio.toFixed(2), `at most ${kLimitTuneRatio}`, tuneRatio <= kLimitTuneRatio);
   if (!playing) console.log('  (the sound did not run)');
   await floor.context.close();
-  await game.context.close();
+  await gamePage.context.close();
 } finally {
   await browser.close();
   await browserServer.close();

@@ -1,7 +1,9 @@
 // The game in its own window beside the game in a terminal, in the same run: time from a key to
 // its frame inside the window's program, CPU while waiting on the settings screen and in play, peak
 // memory and start-up. The window runs on a private X server (Xvfb, 1600x1000, so at twice the
-// size), its keys typed with xdotool; the terminal game runs in an 80x25 pseudo-terminal.
+// size), and again on a 1920x1080 one with the window made as large as the screen (the picture
+// drawn sharp at 1728x1080), its keys typed with xdotool; the terminal game runs in an 80x25
+// pseudo-terminal.
 // Links: zimrona_pty_terminal
 #include <signal.h>
 #include <stdlib.h>
@@ -31,6 +33,7 @@ constexpr int kPlayedLines = 10;
 constexpr int kWordsPerLine = 13;
 constexpr int kHiddenLetters = kPlayedLines * kWordsPerLine * 2;
 constexpr double kIdleSeconds = 3.0;
+constexpr int kSpeakerSleepMs = 2500;
 constexpr int kStartRuns = 8;
 // A key whose frame has not come by then drew nothing (a cursor moved in its dark half).
 constexpr int kFrameWaitMs = 30;
@@ -214,13 +217,25 @@ void WindowKey(const std::string& display, WindowRun& run, const std::string& ke
   ++samples.silent;
 }
 
-Figures MeasureWindow(const std::string& display, const fs::path& folder) {
+// With a width, the window is made that size (and that height) before anything is measured, and
+// the start-ups are not measured.
+Figures MeasureWindow(const std::string& display, const fs::path& folder, int width = 0,
+                      int height = 0) {
   Figures f;
   {
     WindowRun run(display, folder);
     if (run.WaitQuiet(400) < 0) return f;
+    if (width > 0) {
+      RunCommand({"xdotool", "search", "--sync", "--name", "^Zimrona$", "windowsize", "--sync",
+                  "%1", std::to_string(width), std::to_string(height)},
+                 display, 5000);
+      run.WaitQuiet(300);
+    }
     RunCommand({"xdotool", "search", "--sync", "--name", "^Zimrona$", "windowfocus", "--sync"},
                display, 5000);
+    // The quiet speaker sleeps after two seconds: its thread ends before the measure, not during
+    // it (an ended thread's time would drop out of the sum).
+    std::this_thread::sleep_for(std::chrono::milliseconds(kSpeakerSleepMs));
     f.cpu_settings = IdleCpuPercent(run.pid());
     // Completion type 8 (every letter) from the list, then two guesses on the strip, then start.
     for (const char* key : {"Down", "Down", "Return", "Down", "Down", "Down", "Down", "Down",
@@ -228,6 +243,7 @@ Figures MeasureWindow(const std::string& display, const fs::path& folder) {
       RunCommand({"xdotool", "key", key}, display);
     }
     run.WaitQuiet(300);
+    std::this_thread::sleep_for(std::chrono::milliseconds(kSpeakerSleepMs));
     f.cpu_play = IdleCpuPercent(run.pid());
     run.NewLines();
     for (int letter = 0; letter < kHiddenLetters; ++letter) {
@@ -240,6 +256,7 @@ Figures MeasureWindow(const std::string& display, const fs::path& folder) {
     }
     f.peak_kib = PeakKib(run.pid());
   }
+  if (width > 0) return f;
   std::vector<double> first, settled;
   for (int k = 0; k < kStartRuns; ++k) {
     WindowRun run(display, folder);
@@ -278,6 +295,7 @@ Figures MeasureTerminal(const fs::path& folder) {
   {
     PtyTerminal t(options);
     t.WaitQuiet(400, 5000);
+    t.Pump(kSpeakerSleepMs);
     f.cpu_settings = IdleCpuPercent(t.Pid());
     for (const char* key :
          {"\x1b[B", "\x1b[B", "\r", "\x1b[B", "\x1b[B", "\x1b[B", "\x1b[B", "\x1b[B", "\x1b[B",
@@ -285,6 +303,7 @@ Figures MeasureTerminal(const fs::path& folder) {
       t.Send(key);
     }
     t.WaitQuiet(300);
+    t.Pump(kSpeakerSleepMs);
     f.cpu_play = IdleCpuPercent(t.Pid());
     for (int letter = 0; letter < kHiddenLetters; ++letter) {
       TerminalKey(t, "c", f.wrong);
@@ -313,9 +332,9 @@ Figures MeasureTerminal(const fs::path& folder) {
   return f;
 }
 
-void Row(const char* what, double window, double terminal, const char* unit) {
-  std::printf("%-40s %10.2f %-3s %10.2f %-3s %8.2fx\n", what, window, unit, terminal, unit,
-              window / terminal);
+void Row(const char* what, double window, double fit, double terminal, const char* unit) {
+  std::printf("%-40s %10.2f %-3s %10.2f %-3s %10.2f %-3s %8.2fx\n", what, window, unit, fit, unit,
+              terminal, unit, window / terminal);
 }
 
 }  // namespace
@@ -329,42 +348,59 @@ int main() {
     return 1;
   }
   const Figures w = MeasureWindow(x.display(), folder.path);
+  Figures fit;
+  {
+    XServer screen(1920, 1080);
+    if (!screen.display().empty()) fit = MeasureWindow(screen.display(), folder.path, 1920, 1080);
+  }
   const Figures t = MeasureTerminal(folder.path);
-  std::printf("%-40s %14s %14s %9s\n", "Measure", "Window", "Terminal", "Ratio");
-  Row("right letter, median", w.right.Percentile(0.5), t.right.Percentile(0.5), "ms");
-  Row("right letter, 99th percentile", w.right.Percentile(0.99), t.right.Percentile(0.99), "ms");
-  Row("wrong letter, median", w.wrong.Percentile(0.5), t.wrong.Percentile(0.5), "ms");
-  Row("wrong letter, 99th percentile", w.wrong.Percentile(0.99), t.wrong.Percentile(0.99), "ms");
-  Row("arrow move, median", w.arrow.Percentile(0.5), t.arrow.Percentile(0.5), "ms");
-  Row("arrow move, 99th percentile", w.arrow.Percentile(0.99), t.arrow.Percentile(0.99), "ms");
-  Row("CPU waiting on the settings screen", w.cpu_settings, t.cpu_settings, "%");
-  Row("CPU waiting in play", w.cpu_play, t.cpu_play, "%");
-  Row("peak memory", static_cast<double>(w.peak_kib) / 1024, static_cast<double>(t.peak_kib) / 1024,
-      "MiB");
-  Row("start-up to the settled settings screen", w.settled_ms, t.settled_ms, "ms");
+  std::printf("%-40s %14s %14s %14s %9s\n", "Measure", "Window x2", "Window fit", "Terminal",
+              "Ratio");
+  const auto keys = [&](const char* what, const Samples Figures::*kind, double p) {
+    Row(what, (w.*kind).Percentile(p), (fit.*kind).Percentile(p), (t.*kind).Percentile(p), "ms");
+  };
+  keys("right letter, median", &Figures::right, 0.5);
+  keys("right letter, 99th percentile", &Figures::right, 0.99);
+  keys("wrong letter, median", &Figures::wrong, 0.5);
+  keys("wrong letter, 99th percentile", &Figures::wrong, 0.99);
+  keys("arrow move, median", &Figures::arrow, 0.5);
+  keys("arrow move, 99th percentile", &Figures::arrow, 0.99);
+  Row("CPU waiting on the settings screen", w.cpu_settings, fit.cpu_settings, t.cpu_settings, "%");
+  Row("CPU waiting in play", w.cpu_play, fit.cpu_play, t.cpu_play, "%");
+  Row("peak memory", static_cast<double>(w.peak_kib) / 1024,
+      static_cast<double>(fit.peak_kib) / 1024, static_cast<double>(t.peak_kib) / 1024, "MiB");
+  Row("start-up to the settled settings screen", w.settled_ms, NAN, t.settled_ms, "ms");
   std::printf("%-40s %10.2f ms\n", "window: start-up to its first frame", w.first_frame_ms);
-  std::vector<double> drawing, present;
-  for (const Samples* samples : {&w.right, &w.wrong, &w.arrow}) {
-    drawing.insert(drawing.end(), samples->drawing_ms.begin(), samples->drawing_ms.end());
-    present.insert(present.end(), samples->present_ms.begin(), samples->present_ms.end());
+  for (const Figures* figures : {&w, static_cast<const Figures*>(&fit)}) {
+    std::vector<double> drawing, present;
+    for (const Samples* samples : {&figures->right, &figures->wrong, &figures->arrow}) {
+      drawing.insert(drawing.end(), samples->drawing_ms.begin(), samples->drawing_ms.end());
+      present.insert(present.end(), samples->present_ms.begin(), samples->present_ms.end());
+    }
+    std::printf(
+        "window %s, every key: drawing the pixels %.2f / %.2f ms, the present (the display's "
+        "round trip) %.2f / %.2f ms (median / 99th percentile)\n",
+        figures == &w ? "x2" : "fit", PercentileOf(drawing, 0.5), PercentileOf(drawing, 0.99),
+        PercentileOf(present, 0.5), PercentileOf(present, 0.99));
   }
   std::printf(
-      "window, every key: drawing the pixels %.2f / %.2f ms, the present (the display's "
-      "round trip) %.2f / %.2f ms (median / 99th percentile)\n",
-      PercentileOf(drawing, 0.5), PercentileOf(drawing, 0.99), PercentileOf(present, 0.5),
-      PercentileOf(present, 0.99));
-  std::printf(
-      "keys timed: window %zu right, %zu wrong, %zu arrows (%d, %d, %d drew nothing); "
-      "terminal %zu, %zu, %zu\n",
+      "keys timed: window x2 %zu right, %zu wrong, %zu arrows (%d, %d, %d drew nothing); fit %zu, "
+      "%zu, %zu; terminal %zu, %zu, %zu\n",
       w.right.ms.size(), w.wrong.ms.size(), w.arrow.ms.size(), w.right.silent, w.wrong.silent,
-      w.arrow.silent, t.right.ms.size(), t.wrong.ms.size(), t.arrow.ms.size());
+      w.arrow.silent, fit.right.ms.size(), fit.wrong.ms.size(), fit.arrow.ms.size(),
+      t.right.ms.size(), t.wrong.ms.size(), t.arrow.ms.size());
   std::printf(
       "(the window's times run inside the game, from the key event to the frame's present "
       "returning; the terminal's from the key sent to the last byte of its update)\n");
-  const double worst =
-      std::max({w.right.Percentile(0.99), w.wrong.Percentile(0.99), w.arrow.Percentile(0.99)});
-  const bool met = worst <= 2.0 && w.cpu_settings < 1.0 && w.cpu_play < 1.0;
-  std::printf("targets (99th percentile at most 2 ms, CPU waiting below 1 %%): %s\n",
-              met ? "met" : "MISSED");
+  bool met = true;
+  for (const Figures* figures : {&w, static_cast<const Figures*>(&fit)}) {
+    const double worst = std::max({figures->right.Percentile(0.99), figures->wrong.Percentile(0.99),
+                                   figures->arrow.Percentile(0.99)});
+    met = met && worst <= 2.0 && figures->cpu_settings < 1.0 && figures->cpu_play < 1.0;
+  }
+  std::printf(
+      "targets (99th percentile at most 2 ms, CPU waiting below 1 %%, at x2 and at the "
+      "fit): %s\n",
+      met ? "met" : "MISSED");
   return 0;
 }

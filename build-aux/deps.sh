@@ -7,7 +7,7 @@ set -eu
 PACKAGES="cmake g++ make pkg-config libncurses-dev libsdl2-dev libx11-dev libgtest-dev libgmock-dev \
 libbenchmark-dev libvterm-dev cmark-gfm clang libclang-rt-14-dev libhunspell-dev hunspell-he \
 dpkg-dev lintian desktop-file-utils appstream man-db librsvg2-bin unifont xvfb xdotool x11-apps \
-emscripten chromium chromium-driver imagemagick"
+emscripten chromium chromium-driver imagemagick dbus-x11"
 
 missing=""
 for p in $PACKAGES; do

@@ -2,15 +2,12 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
-#include <hunspell.hxx>
-#include <memory>
 #include <set>
+
+#include "words.h"
 
 namespace {
 
-constexpr std::string_view kUsualDictionary = "/usr/share/hunspell/he_IL";
 constexpr char32_t kAlef = 0x05D0;
 constexpr char32_t kTav = 0x05EA;
 // The letters that Hebrew writes joined to the front of a word: and, the, in, as, to, from, that.
@@ -60,46 +57,6 @@ std::string Utf8(std::u32string_view word) {
   return out;
 }
 
-// The dictionary opened, or why it cannot be used.
-class Dictionary {
- public:
-  explicit Dictionary(std::string path) : path_(std::move(path)) {
-    for (const char* ending : {".aff", ".dic"}) {
-      std::error_code error;
-      if (!std::filesystem::is_regular_file(path_ + ending, error)) {
-        problem_ = "no Hebrew dictionary at " + path_ + " (.aff and .dic)";
-        return;
-      }
-    }
-    hunspell_ = std::make_unique<Hunspell>((path_ + ".aff").c_str(), (path_ + ".dic").c_str());
-    // Hebrew dictionaries come as UTF-8 or as ISO-8859-8, as their SET line says.
-    const std::string& set = hunspell_->get_dict_encoding();
-    if (set == "UTF-8") {
-      latin8_ = false;
-    } else if (set == "ISO8859-8" || set == "ISO-8859-8") {
-      latin8_ = true;
-    } else {
-      problem_ = "the dictionary " + path_ + " is in " + set + ", which this check cannot read";
-    }
-  }
-
-  const std::string& problem() const { return problem_; }
-
-  bool Knows(std::u32string_view word) const {
-    if (!latin8_) return hunspell_->spell(Utf8(word));
-    std::string bytes;
-    for (const char32_t c : word)
-      bytes.push_back(static_cast<char>(IsHebrewLetter(c) ? 0xE0 + (c - kAlef) : c));
-    return hunspell_->spell(bytes);
-  }
-
- private:
-  std::string path_;
-  std::string problem_;
-  std::unique_ptr<Hunspell> hunspell_;
-  bool latin8_ = false;
-};
-
 // A teacher's word passes as written and with up to three front letters joined to it.
 bool Allowed(std::u32string_view word, const std::set<std::u32string, std::less<>>& allowed) {
   for (std::size_t front = 0; front <= kMostPrefixLetters && front < word.size(); ++front) {
@@ -128,37 +85,25 @@ std::vector<std::u32string> WordsOf(std::u32string_view text) {
 
 }  // namespace
 
-std::string HebrewDictionaryPath() {
-  const char* named = std::getenv("ZIMRONA_HUNSPELL_DICT");
-  if (named == nullptr || *named == '\0') return std::string(kUsualDictionary);
-  std::string path = named;
-  // The name of either file is taken for the pair.
-  for (const std::string_view ending : {".aff", ".dic"})
-    if (path.size() > ending.size() && path.ends_with(ending))
-      path.resize(path.size() - ending.size());
-  return path;
-}
-
 std::vector<std::string> HebrewWords(std::string_view utf8) {
   std::vector<std::string> words;
   for (const auto& word : WordsOf(CodePoints(utf8))) words.push_back(Utf8(word));
   return words;
 }
 
-SpellingReport CheckSpelling(const std::vector<StoredLine>& lines,
-                             const std::vector<std::string>& allowed) {
+SpellingReport CheckSpellingWith(const std::vector<StoredLine>& lines,
+                                 const std::vector<std::string>& allowed,
+                                 const HebrewDictionary& dictionary) {
   SpellingReport report;
-  const Dictionary dictionary(HebrewDictionaryPath());
-  if (!dictionary.problem().empty()) {
-    report.notice = dictionary.problem() + ": the spelling is not checked";
-    return report;
-  }
   std::set<std::u32string, std::less<>> teacher_words;
   for (const auto& word : allowed) teacher_words.insert(CodePoints(word));
   for (const auto& text : ShownTexts(lines))
     for (const auto& word : WordsOf(CodePoints(text.message)))
-      if (!Allowed(word, teacher_words) && !dictionary.Knows(word))
-        report.warnings.push_back({text.line, "warning: unknown word \"" + Utf8(word) + "\""});
+      if (!Allowed(word, teacher_words) && !dictionary.Knows(Utf8(word)))
+        report.warnings.push_back({text.line, Say("warning: unknown word \"%1\"",
+                                                  "אזהרה: המילה \"%1\" אינה במילון (אם היא נכונה, "
+                                                  "כתבו אותה בשורת @words)",
+                                                  {Utf8(word)})});
   return report;
 }
 

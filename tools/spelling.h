@@ -21,6 +21,20 @@ struct SpellingReport {
   std::string notice;             // why the spelling was not checked, or empty
 };
 
+// The Hebrew dictionary the check asks: Hunspell's for the tools (spelling_hunspell.cpp), the
+// page's for its workshop. A word comes as UTF-8, Hebrew letters with ' or " inside.
+class HebrewDictionary {
+ public:
+  virtual ~HebrewDictionary() = default;
+  virtual bool Knows(const std::string& word) const = 0;
+};
+
+// Checks every word that a pupil reads in these lines against the dictionary given.
+SpellingReport CheckSpellingWith(const std::vector<StoredLine>& lines,
+                                 const std::vector<std::string>& allowed,
+                                 const HebrewDictionary& dictionary);
+
+// With Hunspell's dictionary at HebrewDictionaryPath(); without one, a notice and no warnings.
 // Checks every word that a pupil reads in these lines. A word of `allowed` (a teacher's @words)
 // passes, and so does it after the letters that Hebrew joins to the front of a word (ולבובי).
 SpellingReport CheckSpelling(const std::vector<StoredLine>& lines,

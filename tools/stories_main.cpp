@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "command_line.h"
+#include "hebrew_text.h"
 #include "spelling.h"
 #include "story_file.h"
 
@@ -68,9 +69,11 @@ void PrintFindings(const std::string& path, const std::vector<Finding>& findings
 
 // The faults and the spelling's warnings in line order; says once why the spelling was not
 // checked, or how to allow a word.
-void PrintWithSpelling(const std::string& path, const std::vector<Finding>& faults,
-                       const SpellingReport& spelling) {
-  PrintFindings(path, WithWarnings(faults, spelling));
+// The letter forms' warnings (a final form inside a word, a plain one at its end) come among them.
+void PrintWithSpelling(const std::string& path, std::vector<Finding> faults,
+                       const SpellingReport& spelling, const std::vector<Finding>& forms) {
+  faults.insert(faults.end(), forms.begin(), forms.end());
+  PrintFindings(path, WithWarnings(std::move(faults), spelling));
   if (const std::string advice = SpellingAdvice(spelling); !advice.empty())
     std::cerr << "zimrona-stories: " << advice << "\n";
 }
@@ -106,11 +109,12 @@ int Build(const std::vector<std::string>& args) {
   const std::vector<StoredLine> lines = SplitStoryLines(built.bytes);
   CheckReport report = CheckStoryLines(lines);
   SpellingReport spelling = CheckSpelling(lines, built.words);
-  for (auto* findings : {&report.faults, &spelling.warnings})
+  std::vector<Finding> forms = LetterFormWarnings(lines);
+  for (auto* findings : {&report.faults, &spelling.warnings, &forms})
     for (auto& f : *findings)
       if (f.line >= 1 && static_cast<std::size_t>(f.line) <= built.source_lines.size())
         f.line = built.source_lines[static_cast<std::size_t>(f.line) - 1];
-  PrintWithSpelling(source_path, report.faults, spelling);
+  PrintWithSpelling(source_path, report.faults, spelling, forms);
   if (!report.faults.empty()) {
     std::cerr << "zimrona-stories: " << out_path << " not written\n";
     return kExitFaults;
@@ -151,7 +155,7 @@ int Check(const std::vector<std::string>& args) {
   const std::vector<StoredLine> lines = SplitStoryLines(contents);
   const CheckReport report = CheckStoryLines(lines);
   const SpellingReport spelling = CheckSpelling(lines, words);
-  PrintWithSpelling(path, report.faults, spelling);
+  PrintWithSpelling(path, report.faults, spelling, LetterFormWarnings(lines));
   std::cout << path << ": " << CheckSummary(report) << ", " << report.faults.size()
             << (report.faults.size() == 1 ? " fault" : " faults") << UnknownWordsSummary(spelling)
             << "\n";

@@ -5,6 +5,7 @@
 #include "stories/passage.h"
 #include "story_file.h"
 #include "ui/visual_order.h"
+#include "words.h"
 
 using namespace story_lines;
 
@@ -31,7 +32,7 @@ BuildResult BuildStoryFile(std::string_view source) {
     const std::string_view typed = line;
     auto error_in = [&](std::string message) { error(std::move(message) + ": " + Quoted(typed)); };
     auto cannot_store = [&](const std::string& why) {
-      if (why.find("not valid UTF-8") != std::string::npos) {
+      if (why == NotUtf8Line()) {
         error(why);
       } else {
         error_in(why);
@@ -63,9 +64,12 @@ BuildResult BuildStoryFile(std::string_view source) {
         continue;
       }
       if (marker != "@topic" && marker != "@passage") {
-        error("unknown marker " + Quoted(marker) +
-              ": use @topic, @passage, @raw or @words, and \\@ for a text line that begins "
-              "with @");
+        error(
+            Say("unknown marker %1: use @topic, @passage, @raw or @words, and \\@ for a text line "
+                "that begins with @",
+                "סימון לא מוכר %1: יש @topic, @passage, @raw ו-@words, ו-\\@ לשורת טקסט "
+                "שמתחילה ב-@",
+                {Quoted(marker)}));
         continue;
       }
       const std::string_view title = TrimBlanks(rest);
@@ -75,20 +79,23 @@ BuildResult BuildStoryFile(std::string_view source) {
         continue;
       }
       if (stored->find(kHeaderMark) != std::string::npos) {
-        error_in("a title cannot hold the header mark \u25A0");
+        error_in(Say("a title cannot hold the header mark \u25A0",
+                     "בשם אי אפשר לכתוב את סימן הכותרת \u25A0"));
         continue;
       }
       const std::string visual = VisualOrder(*stored);
       if (marker == "@topic") {
         if (title.empty()) {
-          error("a topic needs a title: @topic TITLE");
+          error(Say("a topic needs a title: @topic TITLE", "לנושא צריך שם: @topic שם"));
           continue;
         }
         if (visual.front() == 'P') {
           // The game takes a header whose second byte is "P" for a passage header.
           error_in(
-              "a topic title that ends with a Latin word beginning with P would be read as a "
-              "passage header; end it with a Hebrew word");
+              Say("a topic title that ends with a Latin word beginning with P would be read as a "
+                  "passage header; end it with a Hebrew word",
+                  "שם נושא שמסתיים במילה לועזית שמתחילה ב-P ייקרא ככותרת קטע; סיימו אותו "
+                  "במילה עברית"));
           continue;
         }
         add(visual, true);  // the header is made once its passages are counted
@@ -109,7 +116,8 @@ BuildResult BuildStoryFile(std::string_view source) {
     const std::string_view trimmed = TrimBlanks(visual);
     if (!trimmed.empty() && trimmed.front() == kHeaderMark) {
       error_in(
-          "a text line that ends with \u25A0 would be read as a header; use @topic or @passage");
+          Say("a text line that ends with \u25A0 would be read as a header; use @topic or @passage",
+              "שורת טקסט שמסתיימת ב-\u25A0 תיקרא ככותרת; השתמשו ב-@topic או ב-@passage"));
       continue;
     }
     add(std::move(visual), false);

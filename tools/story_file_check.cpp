@@ -9,6 +9,7 @@
 #include "state/game_state.h"
 #include "stories/passage.h"
 #include "story_file.h"
+#include "words.h"
 
 using namespace story_lines;
 
@@ -31,17 +32,18 @@ bool UnreadableCount(std::string_view field) {
 struct TypeName {
   int number;
   const char* name;
+  const char* hebrew;
 };
 constexpr TypeName kCompletionTypes[] = {
-    {LastLetter, "last letter of each word"},
-    {AlternateLetters, "every second letter"},
-    {InnerLetters, "inner letters"},
-    {AllButFirst, "all but the first letter"},
-    {AlternateWords, "every second word"},
-    {AllButLast, "all but the last letter"},
-    {SentenceOpeners, "all but sentence openers"},
-    {AllLetters, "all letters"},
-    {AllLettersBlank, "all letters, as blanks"},
+    {LastLetter, "last letter of each word", "האות האחרונה בכל מילה"},
+    {AlternateLetters, "every second letter", "כל אות שנייה"},
+    {InnerLetters, "inner letters", "האותיות הפנימיות"},
+    {AllButFirst, "all but the first letter", "כל האותיות חוץ מהראשונה"},
+    {AlternateWords, "every second word", "כל מילה שנייה"},
+    {AllButLast, "all but the last letter", "כל האותיות חוץ מהאחרונה"},
+    {SentenceOpeners, "all but sentence openers", "הכול חוץ מפתיחות המשפטים"},
+    {AllLetters, "all letters", "כל האותיות"},
+    {AllLettersBlank, "all letters, as blanks", "כל האותיות, כרווחים"},
 };
 
 bool HasHebrewLetter(std::string_view s) {
@@ -76,11 +78,15 @@ class Checker {
     } else if (!TrimBlanks(bytes).empty() && TrimBlanks(bytes).front() == kHeaderMark) {
       // The passage loader stops here, but the index does not count it as a header.
       Fault(line.number,
-            (bytes.front() == ' '
-                 ? "a header with leading blanks: it ends the passage above, but the "
-                   "game does not read it as a header: "
-                 : "a lone header mark: it ends the passage above, but is no header: ") +
-                QuotedLine(bytes));
+            bytes.front() == ' '
+                ? Say("a header with leading blanks: it ends the passage above, but the game "
+                      "does not read it as a header: %1",
+                      "כותרת עם רווחים לפניה: היא מסיימת את הקטע שמעליה, אבל המשחק אינו קורא "
+                      "אותה ככותרת: %1",
+                      {QuotedLine(bytes)})
+                : Say("a lone header mark: it ends the passage above, but is no header: %1",
+                      "סימן כותרת לבדו: הוא מסיים את הקטע שמעליו, אבל אינו כותרת: %1",
+                      {QuotedLine(bytes)}));
       EndPassage();
     } else {
       TextLine(line);
@@ -99,35 +105,39 @@ class Checker {
 
   void CheckBytes(const StoredLine& line) {
     if (line.length > kStoredLineMax)
-      Fault(line.number, "a line of " + std::to_string(line.length) +
-                             " characters: the game keeps only the first " +
-                             std::to_string(kStoredLineMax) + ": " + QuotedLine(line.bytes));
+      Fault(line.number, Say("a line of %1 characters: the game keeps only the first %2: %3",
+                             "שורה של %1 תווים: המשחק שומר רק את %2 הראשונים: %3",
+                             {std::to_string(line.length), std::to_string(kStoredLineMax),
+                              QuotedLine(line.bytes)}));
     bool hidden_mark = false, control = false;
     for (char c : line.bytes) {
       if (U8(c) == HiddenMark && !hidden_mark) {
         hidden_mark = true;
         Fault(line.number,
-              "the byte 0x16 (\u25AC) looks like a hidden letter that no key can fill: " +
-                  QuotedLine(line.bytes));
+              Say("the byte 0x16 (\u25AC) looks like a hidden letter that no key can fill: %1",
+                  "הבית 0x16 (\u25AC) נראה כמו אות מוסתרת שאף מקש אינו ממלא: %1",
+                  {QuotedLine(line.bytes)}));
       } else if ((U8(c) < 0x20 || U8(c) == 0x7F) && U8(c) != HiddenMark && !control) {
         control = true;
-        Fault(line.number, "the control byte " + Hex(U8(c)) +
-                               " cannot be shown on the screen: " + QuotedLine(line.bytes));
+        Fault(line.number, Say("the control byte %1 cannot be shown on the screen: %2",
+                               "את תו הבקרה %1 אי אפשר להציג על המסך: %2",
+                               {Hex(U8(c)), QuotedLine(line.bytes)}));
       }
     }
   }
 
   std::string TopicName() const {
-    return "topic " + std::to_string(topic_) + " \"" + Reading(topic_title_) + "\"";
+    return Say("topic %1 \"%2\"", "נושא %1 \"%2\"",
+               {std::to_string(topic_), Reading(topic_title_)});
   }
   std::string PassageName() const {
-    std::string name =
-        "passage " + std::to_string(passages_in_topic_) + " of topic " + std::to_string(topic_);
+    std::string name = Say("passage %1 of topic %2", "קטע %1 של נושא %2",
+                           {std::to_string(passages_in_topic_), std::to_string(topic_)});
     if (!passage_title_.empty()) {
       name += " \"" + Reading(passage_title_) + "\"";
     } else if (!passage_opening_.empty()) {
       // Without a title of its own, its first line tells the teacher which passage it is.
-      name += " (beginning " + QuotedLine(passage_opening_) + ")";
+      name += Say(" (beginning %1)", " (שמתחיל ב-%1)", {QuotedLine(passage_opening_)});
     }
     return name;
   }
@@ -141,30 +151,35 @@ class Checker {
     const TopicHeader header = SplitTopicHeader(line.bytes);
     topic_title_ = header.title;
     if (topic_ == kMaxTopics + 1)
-      Fault(line.number, "more than " + std::to_string(kMaxTopics) +
-                             " topics: the game has room for only " + std::to_string(kMaxTopics) +
-                             ", not for " + TopicName());
+      Fault(line.number, Say("more than %1 topics: the game has room for only %1, not for %2",
+                             "יותר מ-%1 נושאים: יש במשחק מקום רק ל-%1, לא ל%2",
+                             {std::to_string(kMaxTopics), TopicName()}));
     if (!header.has_mark) {
       Fault(line.number,
-            "a topic header without a second header mark after its title: the "
-            "topic has no title: " +
+            Say("a topic header without a second header mark after its title: the topic has no "
+                "title: ",
+                "כותרת נושא בלי סימן כותרת שני אחרי השם: לנושא אין שם: ") +
                 QuotedLine(line.bytes.substr(1)));
     } else if (TrimBlanks(header.title).empty()) {
-      Fault(line.number, "a topic without a title");
+      Fault(line.number, Say("a topic without a title", "נושא בלי שם"));
     } else if (header.title.size() > kTitleMax) {
-      Fault(line.number, "a topic title of " + std::to_string(header.title.size()) +
-                             " characters: the game keeps only " + std::to_string(kTitleMax) +
-                             ": " + QuotedLine(header.title));
+      Fault(line.number, Say("a topic title of %1 characters: the game keeps only %2: %3",
+                             "שם נושא של %1 תווים: המשחק שומר רק %2: %3",
+                             {std::to_string(header.title.size()), std::to_string(kTitleMax),
+                              QuotedLine(header.title)}));
     }
     declared_ = ReadWholeNumber(header.count_field);
     count_readable_ = !UnreadableCount(header.count_field);
     if (!count_readable_) {
-      Fault(line.number, "the passage count \"" + Utf8FromCp862(header.count_field) + "\" of " +
-                             TopicName() + " is not a whole number, so the game reads 0");
+      Fault(line.number,
+            Say("the passage count \"%1\" of %2 is not a whole number, so the game reads 0",
+                "מספר הקטעים \"%1\" של %2 אינו מספר שלם, ולכן המשחק קורא 0",
+                {Utf8FromCp862(header.count_field), TopicName()}));
     } else if (declared_ > kMaxPassages || declared_ < 0) {
-      Fault(line.number, TopicName() + " has a passage count of " + std::to_string(declared_) +
-                             ": a topic has room for 0 to " + std::to_string(kMaxPassages) +
-                             " passages");
+      Fault(line.number,
+            Say("%1 has a passage count of %2: a topic has room for 0 to %3 passages",
+                "ל%1 מספר קטעים %2: בנושא יש מקום ל-0 עד %3 קטעים",
+                {TopicName(), std::to_string(declared_), std::to_string(kMaxPassages)}));
     }
   }
 
@@ -172,13 +187,16 @@ class Checker {
     if (!in_topic_) return;
     in_topic_ = false;
     if (count_readable_ && declared_ != passages_in_topic_)
-      Fault(topic_line_, TopicName() + " says " + std::to_string(declared_) + " passages, but " +
-                             std::to_string(passages_in_topic_) + " follow");
+      Fault(topic_line_,
+            Say("%1 says %2 passages, but %3 follow", "ב%1 כתוב %2 קטעים, אבל באים %3",
+                {TopicName(), std::to_string(declared_), std::to_string(passages_in_topic_)}));
     if (passages_in_topic_ == 0)
-      Fault(topic_line_, TopicName() + " has no passages" +
-                             (topic_line_ == std::min(report_.file_lines, MaxStoryLines)
-                                  ? ": the game stops with ERROR! when a pupil picks it"
-                                  : ": a pupil who picks it cannot start a game"));
+      Fault(topic_line_,
+            topic_line_ == std::min(report_.file_lines, MaxStoryLines)
+                ? Say("%1 has no passages: the game stops with ERROR! when a pupil picks it",
+                      "ב%1 אין קטעים: המשחק נעצר עם ERROR! כשתלמיד בוחר בו", {TopicName()})
+                : Say("%1 has no passages: a pupil who picks it cannot start a game",
+                      "ב%1 אין קטעים: תלמיד שבוחר בו אינו יכול להתחיל משחק", {TopicName()}));
   }
 
   void PassageHeader(const StoredLine& line) {
@@ -191,19 +209,21 @@ class Checker {
     passage_title_ = title.value_or("");
     if (!in_topic_) {
       passages_in_topic_ = 1;
-      Fault(line.number, "a passage" +
-                             (passage_title_.empty() ? "" : " " + QuotedLine(passage_title_)) +
-                             " before the first topic header: the game never shows it");
+      Fault(line.number, Say("a passage%1 before the first topic header: the game never shows it",
+                             "קטע%1 לפני כותרת הנושא הראשונה: המשחק לעולם אינו מראה אותו",
+                             {passage_title_.empty() ? "" : " " + QuotedLine(passage_title_)}));
       return;
     }
     ++passages_in_topic_;
     if (passages_in_topic_ == kMaxPassages + 1)
-      Fault(line.number, TopicName() + " has more than " + std::to_string(kMaxPassages) +
-                             " passages: " + PassageName() + " is one too many");
+      Fault(line.number, Say("%1 has more than %2 passages: %3 is one too many",
+                             "ב%1 יותר מ-%2 קטעים: %3 הוא אחד יותר מדי",
+                             {TopicName(), std::to_string(kMaxPassages), PassageName()}));
     if (title && title->size() > kTitleMax)
-      Fault(line.number, "a passage title of " + std::to_string(title->size()) +
-                             " characters: the game keeps only " + std::to_string(kTitleMax) +
-                             ": " + QuotedLine(*title));
+      Fault(line.number,
+            Say("a passage title of %1 characters: the game keeps only %2: %3",
+                "שם קטע של %1 תווים: המשחק שומר רק %2: %3",
+                {std::to_string(title->size()), std::to_string(kTitleMax), QuotedLine(*title)}));
   }
 
   void TextLine(const StoredLine& line) {
@@ -214,18 +234,21 @@ class Checker {
     ++report_.text_lines;
     if (nonblank_ == 1) passage_opening_ = std::string(text);
     if (nonblank_ == MaxPassageLines + 1)
-      Fault(line.number, PassageName() + " has more than " + std::to_string(MaxPassageLines) +
-                             " lines: the game loads only " + std::to_string(MaxPassageLines) +
-                             ", not " + QuotedLine(text));
+      Fault(line.number, Say("%1 has more than %2 lines: the game loads only %2, not %3",
+                             "ב%1 יותר מ-%2 שורות: המשחק טוען רק %2, לא את %3",
+                             {PassageName(), std::to_string(MaxPassageLines), QuotedLine(text)}));
     if (text.size() > kLineMax) {
-      Fault(line.number, "a line of " + std::to_string(text.size()) +
-                             " characters: the game keeps " + std::to_string(kLineMax) +
-                             " and the play screen shows " + std::to_string(kScreenWidth) + ": " +
+      Fault(line.number, Say("a line of %1 characters: the game keeps %2 and the play screen shows "
+                             "%3: ",
+                             "שורה של %1 תווים: המשחק שומר %2 ומסך המשחק מראה %3: ",
+                             {std::to_string(text.size()), std::to_string(kLineMax),
+                              std::to_string(kScreenWidth)}) +
                              QuotedLine(text));
     } else if (text.size() > kScreenWidth) {
-      Fault(line.number, "a line of " + std::to_string(text.size()) +
-                             " characters: the play screen shows only " +
-                             std::to_string(kScreenWidth) + ": " + QuotedLine(text));
+      Fault(line.number,
+            Say("a line of %1 characters: the play screen shows only %2: %3",
+                "שורה של %1 תווים: מסך המשחק מראה רק %2: %3",
+                {std::to_string(text.size()), std::to_string(kScreenWidth), QuotedLine(text)}));
     }
   }
 
@@ -233,7 +256,7 @@ class Checker {
     if (!in_passage_) return;
     in_passage_ = false;
     if (nonblank_ == 0) {
-      Fault(passage_line_, PassageName() + " has no text");
+      Fault(passage_line_, Say("%1 has no text", "ב%1 אין טקסט", {PassageName()}));
       return;
     }
     if (topic_ == 0) return;  // never shown, so never played
@@ -244,13 +267,16 @@ class Checker {
     for (int i = 1; i <= PassageLineCount; ++i)
       letters = letters || HasHebrewLetter(PassageLines[i]);
     if (!letters) {
-      Fault(passage_line_, PassageName() + " has no letter to hide");
+      Fault(passage_line_,
+            Say("%1 has no letter to hide", "ב%1 אין אף אות להסתיר", {PassageName()}));
       return;
     }
     for (const auto& type : kCompletionTypes)
       if (!HidesSomething(topic, passage, type.number))
-        Fault(passage_line_, PassageName() + ": completion type " + std::to_string(type.number) +
-                                 " (" + type.name + ") hides nothing");
+        Fault(passage_line_,
+              Say("%1: completion type %2 (%3) hides nothing",
+                  "%1: סוג ההשלמה %2 (%4) אינו מסתיר שום דבר",
+                  {PassageName(), std::to_string(type.number), type.name, type.hebrew}));
   }
 
   CheckReport& report_;
@@ -281,10 +307,12 @@ CheckReport CheckStoryLines(const std::vector<StoredLine>& lines) {
   for (const auto& line : lines) {
     if (line.number == MaxStoryLines + 1)
       report.faults.push_back(
-          {line.number, "more than " + std::to_string(MaxStoryLines) +
-                            " lines: the game stores only the first " +
-                            std::to_string(MaxStoryLines) +
-                            (line.bytes.empty() ? "" : ", not " + QuotedLine(line.bytes))});
+          {line.number,
+           Say("more than %1 lines: the game stores only the first %1%2",
+               "יותר מ-%1 שורות: המשחק שומר רק את %1 הראשונות%2",
+               {std::to_string(MaxStoryLines),
+                line.bytes.empty() ? ""
+                                   : Say(", not %1", ", לא את %1", {QuotedLine(line.bytes)})})});
     checker.Line(line);
   }
   checker.End();

@@ -7,6 +7,7 @@
 
 #include "private/story_lines.h"
 #include "story_file.h"
+#include "words.h"
 
 using namespace story_lines;
 
@@ -30,18 +31,23 @@ std::vector<StoredLine> SplitStoryLines(std::string_view file) {
 }
 
 std::string NotAStoryFile(std::string_view file) {
-  if (file.empty()) return "the file is empty";
+  if (file.empty()) return Say("the file is empty", "הקובץ ריק");
   if (file.find('\0') != std::string_view::npos)
-    return "it holds NUL bytes: a binary file, not a story file";
+    return Say("it holds NUL bytes: a binary file, not a story file",
+               "יש בו בתים של אפס: זה קובץ בינארי, לא קובץ סיפורים");
   // Hebrew letters as UTF-8 (D7 90 to D7 AA) mean a source that has not been built yet.
   for (std::size_t i = 0; i + 1 < file.size(); ++i)
     if (U8(file[i]) == 0xD7 && U8(file[i + 1]) >= 0x90 && U8(file[i + 1]) <= 0xAA)
-      return "it is UTF-8 text, not a story file; build it first with \"zimrona-stories build\"";
+      return Say(
+          "it is UTF-8 text, not a story file; build it first with \"zimrona-stories build\"",
+          "זה טקסט UTF-8 (מקור), לא קובץ סיפורים בנוי; פתחו אותו כ-stories.txt");
   const auto lines = SplitStoryLines(file);
   if (std::none_of(lines.begin(), lines.end(),
                    [](const StoredLine& l) { return IsTopicLine(l.bytes); }))
-    return "it has no topic header (a line that begins with the byte 0xFE), so it is not a story "
-           "file";
+    return Say(
+        "it has no topic header (a line that begins with the byte 0xFE), so it is not a story "
+        "file",
+        "אין בו כותרת נושא (שורה שמתחילה בבית 0xFE), ולכן אינו קובץ סיפורים");
   return {};
 }
 

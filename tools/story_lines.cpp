@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "hebrew_text.h"
 #include "platform/cp862.h"
 #include "platform/utf8.h"
 #include "ui/visual_order.h"
+#include "words.h"
 
 namespace story_lines {
 
@@ -92,12 +94,16 @@ std::optional<std::string> PassageHeaderTitle(std::string_view line) {
 }
 
 // UTF-8 to code page 862, with the reason when a character cannot be stored in a line.
+std::string NotUtf8Line() {
+  return Say("the line is not valid UTF-8", "השורה אינה טקסט UTF-8 תקין");
+}
+
 std::optional<std::string> ToCp862(std::string_view utf8, std::string& why) {
   std::string out;
   while (!utf8.empty()) {
     const auto cp = TakeUtf8CodePoint(utf8);
     if (!cp) {
-      why = "the line is not valid UTF-8";
+      why = NotUtf8Line();
       return std::nullopt;
     }
     std::optional<std::uint8_t> byte;
@@ -106,15 +112,34 @@ std::optional<std::string> ToCp862(std::string_view utf8, std::string& why) {
     } else {
       byte = Cp862FromUnicode(*cp);
     }
+    const PastedMark mark = PastedMarkKind(*cp);
+    if (!byte && mark != PastedMark::kNone) {
+      const bool point = mark == PastedMark::kPoint;
+      const bool cantillation = mark == PastedMark::kCantillation;
+      why =
+          Say("the %1 %2 cannot be shown by the game (a word processor leaves such marks in "
+              "pasted text): take it out",
+              "המשחק אינו יכול להציג את %1 %2 (מעבד תמלילים משאיר סימנים כאלה בטקסט מודבק): "
+              "צריך להסיר אותו",
+              {point          ? Say("vowel point", "סימן הניקוד")
+               : cantillation ? Say("cantillation mark", "טעם המקרא")
+                              : Say("direction mark", "סימן הכיוון"),
+               CodePointName(*cp)});
+      return std::nullopt;
+    }
     if (!byte) {
-      why = "the character " + CodePointName(*cp) +
-            " is not in the game's character set (vowel points, curly quotes and long dashes "
-            "are not; use plain letters, ' \" and -)";
+      why =
+          Say("the character %1 is not in the game's character set (vowel points, curly quotes "
+              "and long dashes are not; use plain letters, ' \" and -)",
+              "התו %1 אינו בין התווים של המשחק (אין בו ניקוד, מירכאות מסולסלות או מקפים "
+              "ארוכים; כתבו אותיות רגילות, ' \" ו-)",
+              {CodePointName(*cp)});
       return std::nullopt;
     }
     if (*byte == 0x0D || *byte == 0x1A) {
-      why = "the character " + CodePointName(*cp) + " is the byte " + Hex(*byte) +
-            ", which would end the line or the file";
+      why =
+          Say("the character %1 is the byte %2, which would end the line or the file",
+              "התו %1 הוא הבית %2, שמסיים את השורה או את הקובץ", {CodePointName(*cp), Hex(*byte)});
       return std::nullopt;
     }
     out.push_back(static_cast<char>(*byte));

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "state/game_state.h"
+#include "words.h"
 
 namespace {
 
@@ -78,6 +79,22 @@ std::string Join(const std::vector<std::string>& items) {
   std::string out;
   for (const auto& item : items) out += (out.empty() ? "" : ", ") + item;
   return out;
+}
+
+// An open topic whose passages are all closed is one a pupil may pick and then cannot play.
+std::vector<std::string> OpenTopicsWithoutPassages(const TeacherSettingsBlock& block,
+                                                   const std::vector<StoryTopic>& stories) {
+  std::vector<std::string> warnings;
+  for (int t = 1; t <= TopicsToTry(&stories); ++t) {
+    if (block.topics_and_passages[0].Contains(t)) continue;
+    const int passages = PassagesToTry(&stories, t);
+    bool open = false;
+    for (int p = 1; p <= passages; ++p) open = open || !block.topics_and_passages[t].Contains(p);
+    if (!open && passages > 0)
+      warnings.push_back(Say("topic %1 is open, but every passage of it is disabled",
+                             "נושא %1 פתוח, אבל כל הקטעים שלו חסומים", {TopicLabel(&stories, t)}));
+  }
+  return warnings;
 }
 
 }  // namespace
@@ -187,15 +204,17 @@ bool PupilCanStart(const TeacherSettingsBlock& block, const std::vector<StoryTop
       passage = passage || !block.topics_and_passages[t].Contains(p);
   }
   if (first_topic == 0) {
-    why = "every topic is disabled";
+    why = Say("every topic is disabled", "כל הנושאים חסומים");
   } else if (stories && first_topic > static_cast<int>(stories->size())) {
-    why = "every topic of the story file is disabled, so the game stops with ERROR! at start";
+    why = Say("every topic of the story file is disabled, so the game stops with ERROR! at start",
+              "כל הנושאים שבקובץ הסיפורים חסומים, ולכן המשחק נעצר מיד בהתחלה עם ERROR!");
   } else if (!passage) {
-    why = "every passage of the open topics is disabled";
+    why =
+        Say("every passage of the open topics is disabled", "כל הקטעים של הנושאים הפתוחים חסומים");
   } else if (!completion) {
-    why = "every completion type is disabled";
+    why = Say("every completion type is disabled", "כל סוגי ההשלמה חסומים");
   } else if (!guesses) {
-    why = "every guess count is disabled";
+    why = Say("every guess count is disabled", "כל מספרי הניחושים חסומים");
   } else {
     why.clear();
     return true;
@@ -225,7 +244,31 @@ std::string DescribeTeacherSettings(const TeacherSettingsBlock& block,
   out += "Disabled completion types: " + Join(completions) + "\n";
   out += "Disabled guess counts: " + Join(guesses) + "\n";
   std::string why;
-  out += PupilCanStart(block, stories, why) ? "A pupil can start a game.\n"
-                                            : "A pupil cannot start a game: " + why + ".\n";
+  if (!PupilCanStart(block, stories, why))
+    return out + "A pupil cannot start a game: " + why + ".\n";
+  out += "A pupil can start a game.\n";
+  if (stories)
+    for (const auto& warning : OpenTopicsWithoutPassages(block, *stories))
+      out += "Warning: " + warning + ".\n";
   return out;
+}
+
+std::vector<std::string> TeacherWarnings(const TeacherSettingsBlock& block,
+                                         const std::vector<StoryTopic>& stories) {
+  std::vector<std::string> warnings;
+  // Each kind of choice on its own, so that every one left with nothing is named.
+  TeacherSettingsBlock topics_only = block;
+  topics_only.completions = NumberSet{};
+  topics_only.guesses = NumberSet{};
+  TeacherSettingsBlock completions_only{};
+  completions_only.completions = block.completions;
+  TeacherSettingsBlock guesses_only{};
+  guesses_only.guesses = block.guesses;
+  std::string why;
+  if (!PupilCanStart(topics_only, &stories, why)) warnings.push_back(why);
+  if (!PupilCanStart(completions_only, nullptr, why)) warnings.push_back(why);
+  if (!PupilCanStart(guesses_only, nullptr, why)) warnings.push_back(why);
+  const auto closed = OpenTopicsWithoutPassages(block, stories);
+  warnings.insert(warnings.end(), closed.begin(), closed.end());
+  return warnings;
 }

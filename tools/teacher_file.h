@@ -40,3 +40,8 @@ std::string DescribeTeacherSettings(const TeacherSettingsBlock& block,
 // `why` tells what stops it otherwise.
 bool PupilCanStart(const TeacherSettingsBlock& block, const std::vector<StoryTopic>* stories,
                    std::string& why);
+// Every warning of the choices for these stories, as PupilCanStart words them: no topic left, no
+// passage left in the open topics, no completion type, no guess count; and each open topic whose
+// passages are all disabled. In the language in force (words.h).
+std::vector<std::string> TeacherWarnings(const TeacherSettingsBlock& block,
+                                         const std::vector<StoryTopic>& stories);

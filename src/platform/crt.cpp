@@ -23,9 +23,10 @@ namespace {
 
 constexpr int kRows = 25;
 // How long KeyAvailable waits for input before it says no. A key, a signal or a resize ends the
-// wait at once and the terminal keeps its own blinking time inside it, so the wait only bounds how
-// often an idle game wakes up: rarely enough that waiting costs next to no CPU.
-constexpr int kKeyPollMs = 100;
+// wait at once and the hosts keep their own blinking time inside it, so the wait only bounds how
+// often an idle game wakes up: once a second, which costs nothing one could measure (the game's
+// loops that wait for a key need no look of their own in between).
+constexpr int kKeyPollMs = 1000;
 
 struct ScreenUnit {
   int mode = 3;

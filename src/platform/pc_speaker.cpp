@@ -7,10 +7,14 @@ namespace {
 std::atomic<std::uint16_t> channel2_divisor{0};
 std::atomic<bool> speaker_gate{false};
 std::atomic<SpeakerSink*> speaker_sink{nullptr};
+std::atomic<SpeakerSink*> speaker_watcher{nullptr};
 
 void Changed() {
-  SpeakerSink* sink = speaker_sink.load();
-  if (sink != nullptr) sink->SpeakerChanged(CurrentSpeakerState());
+  const SpeakerState state = CurrentSpeakerState();
+  if (SpeakerSink* watcher = speaker_watcher.load(); watcher != nullptr) {
+    watcher->SpeakerChanged(state);
+  }
+  if (SpeakerSink* sink = speaker_sink.load(); sink != nullptr) sink->SpeakerChanged(state);
 }
 }  // namespace
 
@@ -39,4 +43,8 @@ void SetSpeakerSink(SpeakerSink* sink) {
 
 SpeakerSink* CurrentSpeakerSink() {
   return speaker_sink.load();
+}
+
+void SetSpeakerWatcher(SpeakerSink* watcher) {
+  speaker_watcher.store(watcher);
 }

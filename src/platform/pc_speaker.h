@@ -34,3 +34,7 @@ class SpeakerSink {
 // may instead read CurrentSpeakerState as it renders.
 void SetSpeakerSink(SpeakerSink* sink);
 SpeakerSink* CurrentSpeakerSink();
+// The host's audio device, told of every change as well, whatever sink a test may have put in
+// (a speaker that sleeps wakes on it). It may wait for its device off the timer's tick, but must
+// never wait inside one. Not owned; nullptr for none.
+void SetSpeakerWatcher(SpeakerSink* watcher);

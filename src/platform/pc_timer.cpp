@@ -233,6 +233,15 @@ bool AudioClockLeads() {
   return AudioLeads();
 }
 
+void AudioClockStopped() {
+  audio_heartbeat_ms = -1'000'000;
+  if (TickSource* source = tick_source.load(); source != nullptr) source->Reprogrammed();
+}
+
+void AudioClockStarting() {
+  if (TickSource* source = tick_source.load(); source != nullptr) source->Reprogrammed();
+}
+
 void SetInterruptLock(InterruptLock* lock) {
   interrupt_lock = lock;
 }

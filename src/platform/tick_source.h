@@ -36,6 +36,13 @@ std::int64_t TimerPeriodCycles();
 // A sound that stops calling hands the ticks back to the source after this long.
 inline constexpr long long kAudioClockLeadMs = 200;
 bool AudioClockLeads();
+// Called by a host's audio that closes its device on purpose (the speaker gone to sleep): the
+// source ticks by itself again at once, not kAudioClockLeadMs later.
+void AudioClockStopped();
+// Called by a host's audio just before it opens its device: a source that lets the system clock's
+// ticks pile up while nothing else waits on the timer counts them now, before the sound's
+// callbacks take the ticks over.
+void AudioClockStarting();
 
 // "Interrupts disabled": what a tick holds while its handler runs, and what the main program takes
 // around its changes of the state that the handler shares. A host whose ticks run on a thread of

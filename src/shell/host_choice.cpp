@@ -18,17 +18,23 @@ HostChoice ChooseHost(std::span<const std::string_view> arguments, bool display_
                       bool input_is_terminal) {
   HostChoice choice;
   choice.host = display_named && !input_is_terminal ? Host::kWindow : Host::kTerminal;
-  if (arguments.size() > 1 ||
-      (arguments.size() == 1 && arguments[0] != "--window" && arguments[0] != "--terminal")) {
-    const std::string_view odd =
-        arguments[0] == "--window" || arguments[0] == "--terminal" ? arguments[1] : arguments[0];
-    choice.refusal =
-        "Zimrona takes one of --window or --terminal, or nothing; not \"" + Shown(odd) + "\".\n";
-    choice.exit_code = kBadArgumentsCode;
-    return choice;
+  std::optional<Host> asked;
+  for (const std::string_view argument : arguments) {
+    if ((argument == "--window" || argument == "--terminal") && !asked) {
+      asked = argument == "--window" ? Host::kWindow : Host::kTerminal;
+    } else if ((argument == "--scale=whole" || argument == "--scale=sharp") && !choice.scale) {
+      choice.scale = argument == "--scale=whole" ? ScaleMode::kWhole : ScaleMode::kSharp;
+    } else {
+      choice.refusal =
+          "Zimrona takes one of --window or --terminal, and --scale=whole, or "
+          "nothing; not \"" +
+          Shown(argument) + "\".\n";
+      choice.exit_code = kBadArgumentsCode;
+      return choice;
+    }
   }
-  if (arguments.empty()) return choice;
-  choice.host = arguments[0] == "--window" ? Host::kWindow : Host::kTerminal;
+  if (!asked) return choice;
+  choice.host = *asked;
   if (choice.host == Host::kWindow && !display_named) {
     choice.refusal =
         "Zimrona cannot open its window: there is no display (neither DISPLAY nor "

@@ -10,7 +10,7 @@
 #include "shell/program.h"
 
 int main() {
-  RunOnWebPage(RunZimrona, ResetAllRooms);
+  RunOnWebPage(RunZimrona, ResetAllRooms, AskFirstChoice);
 }
 
 #else
@@ -32,6 +32,7 @@ int main(int argc, char** argv) {
     std::fputs(choice.refusal.c_str(), stderr);
     return choice.exit_code;
   }
+  if (choice.scale) SetWindowScale(*choice.scale);
   RunProcess(choice.host == Host::kWindow ? WindowHost() : TerminalHost(), RunZimrona);
 }
 

@@ -20,6 +20,15 @@
 
 namespace {
 
+int asked_topic = 0;
+int asked_passage = 0;
+
+bool AskedChoiceOpen() {
+  return asked_topic >= 1 && asked_topic <= TopicCount && !DisabledTopics.Contains(asked_topic) &&
+         asked_passage >= 1 && asked_passage <= PassageCounts[asked_topic] &&
+         asked_passage <= kMaxPassages && !DisabledPassages[asked_topic].Contains(asked_passage);
+}
+
 void StartUp() {
   // The run time and the console services are up before we get here; the tune player puts its
   // exit step in front of theirs.
@@ -49,6 +58,10 @@ void StartUp() {
       SelectedTopic == 0 ? 0 : FirstEnabled(DisabledPassages[SelectedTopic], kMaxPassages);
   SelectedCompletion = FirstEnabled(DisabledCompletions, kCompletionTypes);
   SelectedGuesses = FirstEnabled(DisabledGuesses, kMaxGuesses);
+  if (AskedChoiceOpen()) {
+    SelectedTopic = static_cast<std::int16_t>(asked_topic);
+    SelectedPassage = static_cast<std::int16_t>(asked_passage);
+  }
 }
 
 void MainLoop() {
@@ -79,6 +92,11 @@ void ZimronaMain() {
 }
 
 }  // namespace
+
+void AskFirstChoice(int topic, int passage) {
+  asked_topic = topic;
+  asked_passage = passage;
+}
 
 int RunZimrona() {
   return RunWithExitChain(ZimronaMain);

@@ -11,3 +11,7 @@ int RunZimrona();
 // afresh. The machine beneath is the caller's and is left as it is: which timer gives the ticks,
 // the environment block and the console backend.
 void ResetAllRooms();
+// A host may ask for the topic and passage chosen at the next start-ups (the web page's workshop
+// plays the passage a teacher is writing); start-up takes them only when the story file has them
+// and the teacher file leaves them open. 0, 0 asks for nothing: the first open ones, as always.
+void AskFirstChoice(int topic, int passage);

@@ -1,9 +1,11 @@
 // The terminal console seen from outside: the probe program in a pseudo-terminal.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <vterm.h>
 
 #include <chrono>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -480,6 +482,58 @@ TEST_F(ProbeTest, TheBlankOfTheEndIsInTheTerminalsOwnColours) {
   }
   EXPECT_EQ(coloured, 0) << "cells not blank in the default colours";
   EXPECT_TRUE(t().ModesRestored());
+}
+
+// VTE takes a reordering switch into the row under the cursor only when the cursor is at the row's
+// start, and into the rows begun after it; ED 0 (the Linux console's clear) keeps the rows it
+// clears. The rows (1-based) where the switch came with the cursor at their start, in the output
+// replayed on a screen of the given size up to its byte `until`.
+std::set<int> RowsSwitchedAtTheirStart(const std::string& out, const std::string& sequence,
+                                       std::size_t until, int rows = 25, int columns = 80) {
+  VTerm* vt = vterm_new(rows, columns);
+  vterm_set_utf8(vt, 1);
+  VTermState* state = vterm_obtain_state(vt);
+  vterm_state_reset(state, 1);
+  std::set<int> switched;
+  std::size_t fed = 0;
+  for (auto at = out.find(sequence); at != std::string::npos && at < until;
+       at = out.find(sequence, at + 1)) {
+    vterm_input_write(vt, out.data() + fed, at - fed);
+    fed = at;
+    VTermPos pos{};
+    vterm_state_get_cursorpos(state, &pos);
+    if (pos.col == 0) switched.insert(pos.row + 1);
+  }
+  vterm_free(vt);
+  return switched;
+}
+
+// The Linux console's terminfo has no alternate screen: in GNOME Terminal the game draws over rows
+// the terminal already had (the shell's), and the top row, the passage's title, came out mirrored.
+// Every row gets the switch at its start before anything is drawn, and back at the end.
+TEST_F(ProbeTest, WithoutAnAlternateScreenEveryRowIsSwitched) {
+  PtyOptions options;
+  options.environment = {"TERM=linux"};
+  Start(options);
+  const std::string drawn = t().Output();
+  const auto first_clear = drawn.find("\x1b[J");
+  ASSERT_NE(first_clear, std::string::npos);
+  std::set<int> every_row;
+  for (int row = 1; row <= 25; ++row) every_row.insert(row);
+  EXPECT_EQ(RowsSwitchedAtTheirStart(drawn, "\x1b[8l", first_clear), every_row);
+  // The Hebrew row the probe drew reads as it did with an alternate screen.
+  EXPECT_EQ(t().RowText(1, 1, 27), kHebrew);
+  const auto cursor_column = t().CursorColumn(), cursor_row = t().CursorRow();
+  EXPECT_EQ(cursor_column, 3);  // saved and restored around the rows
+  EXPECT_EQ(cursor_row, 7);
+  const std::size_t before_end = t().Output().size();
+  t().Send("q");
+  ASSERT_TRUE(t().WaitExit());
+  const std::string& out = t().Output();
+  const auto back_on = RowsSwitchedAtTheirStart(out, "\x1b[8h", out.size());
+  EXPECT_EQ(back_on, every_row);
+  EXPECT_GT(out.rfind("\x1b[8h"), before_end);
+  EXPECT_TRUE(t().BidiRestored());
 }
 
 TEST(ProbeWithoutTerminal, TerminalThatCannotPlaceTheCursorRefusesToStart) {

@@ -298,3 +298,106 @@ TEST(AudioClock, ASoundThatAsksTooSlowlyDoesNotSlowTheTuneDown) {
 }
 
 }  // namespace
+
+namespace {
+
+// The speaker sleeps after two quiet seconds: the device closes, the clock thread ticks, and the
+// next tone opens it again. Each case runs on the disk driver (which writes the samples of the
+// device's last opening) from start to sleep, then does what it names.
+class SpeakerSleep : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    FreshPlayer();
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", file_.c_str(), 1);
+    const auto start = std::chrono::steady_clock::now();
+    StartTimerAndSpeaker();
+    ASSERT_TRUE(WaitForSpeakerAudio(2000));
+    while (!SpeakerAudioAsleep() && std::chrono::steady_clock::now() - start < milliseconds(4000)) {
+      std::this_thread::sleep_for(milliseconds(10));
+    }
+    ASSERT_TRUE(SpeakerAudioAsleep()) << "the quiet device never went to sleep";
+    EXPECT_GE(std::chrono::steady_clock::now() - start, milliseconds(2000));
+    EXPECT_TRUE(SpeakerAudioPlaying());  // asleep is not failed
+  }
+  void TearDown() override {
+    StopTune();
+    ToneOff();
+    StopTimerAndSpeaker();
+    UseManualTimer();
+    unsetenv("SDL_DISKAUDIOFILE");
+    unsetenv("SDL_AUDIODRIVER");
+  }
+  std::vector<Sound> Sounds() const { return SoundsIn(ReadSamples(file_)); }
+
+  const TempFolder folder_;
+  const std::string file_ = folder_ / "speaker";
+};
+
+TEST_F(SpeakerSleep, TheClockThreadTicksAndATonePairWakesTheDeviceForItsFullLength) {
+  // Asleep, the system clock keeps its time (its ticks may come in a batch a second).
+  const std::uint32_t clock_before = SystemClockTicks();
+  std::this_thread::sleep_for(milliseconds(2100));
+  EXPECT_NEAR(SystemClockTicks() - clock_before, 38, 19);
+  EXPECT_TRUE(SpeakerAudioAsleep());
+  // The tune player's silence, a tone above hearing with the speaker on, does not wake it.
+  ProgramSpeakerChannel(36);
+  SetSpeakerGate(true);
+  SetSpeakerGate(false);
+  EXPECT_TRUE(SpeakerAudioAsleep());
+
+  const auto before = std::chrono::steady_clock::now();
+  ToneOn(800);
+  EXPECT_FALSE(SpeakerAudioAsleep());  // the tone waited for the device
+  EXPECT_LT(std::chrono::steady_clock::now() - before, milliseconds(200));
+  std::this_thread::sleep_for(milliseconds(100));
+  ToneOn(1100);
+  std::this_thread::sleep_for(milliseconds(100));
+  ToneOff();
+  std::this_thread::sleep_for(milliseconds(40));
+  const long long wake_ns = SpeakerToneToSoundNs();
+  EXPECT_GE(wake_ns, 0);
+  EXPECT_LE(wake_ns, 15'000'000);
+  StopTimerAndSpeaker();
+
+  const std::vector<Sound> sounds = Sounds();
+  ASSERT_EQ(sounds.size(), 1u);
+  EXPECT_NEAR(sounds[0].Ms(), 200.0, 25.0);
+}
+
+TEST_F(SpeakerSleep, ATuneWakesTheDeviceFromItsFirstNoteAndKeepsItsNotes) {
+  PlayTune(ReplayTune, 1);
+  std::this_thread::sleep_for(milliseconds(480));  // c, e4 and g: 33 ticks, 453 ms
+  StopTune();
+  StopTimerAndSpeaker();
+  const std::vector<std::int16_t> samples = ReadSamples(file_);
+  const std::vector<Sound> sounds = SoundsIn(samples);
+  ASSERT_GE(sounds.size(), 3u);
+  const double sounding_ms[] = {54.9, 109.8, 54.9};
+  const double hz[] = {523.3, 659.2, 784.0};
+  for (std::size_t n = 0; n < 3; ++n) {
+    EXPECT_NEAR(sounds[n].Ms(), sounding_ms[n], 15.0) << n;
+    EXPECT_NEAR(
+        MeasuredHz(std::span(samples).subspan(sounds[n].first, sounds[n].last - sounds[n].first)),
+        hz[n], 2.0)
+        << n;
+  }
+  EXPECT_NEAR(static_cast<double>(sounds[1].first - sounds[0].last) * 1000.0 / kSpeakerSampleRate,
+              54.9, 15.0);
+}
+
+TEST_F(SpeakerSleep, ADeviceThatCannotComeBackIsSilenceAndTheTicksGoOn) {
+  setenv("SDL_DISKAUDIOFILE", (folder_ / "none/speaker").c_str(), 1);
+  const auto before = std::chrono::steady_clock::now();
+  ToneOn(800);
+  EXPECT_LT(std::chrono::steady_clock::now() - before, milliseconds(1100));
+  EXPECT_FALSE(SpeakerAudioPlaying());
+  EXPECT_FALSE(SpeakerAudioAsleep());
+  ToneOff();
+  PlayTune(ReplayTune, 1);
+  const std::uint32_t ticks_before = TimerTicks();
+  std::this_thread::sleep_for(milliseconds(550));
+  EXPECT_NEAR(TimerTicks() - ticks_before, 40, 4);  // the thread ticks the tune at 72.8 a second
+}
+
+}  // namespace

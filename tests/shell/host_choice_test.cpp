@@ -27,6 +27,9 @@ TEST(HostChoice, ArgumentsAndThePlaceChooseTheHost) {
       {"--window from a terminal", {"--window"}, true, true, Host::kWindow},
       {"--terminal from a desktop's menu", {"--terminal"}, true, false, Host::kTerminal},
       {"--terminal without a display", {"--terminal"}, false, true, Host::kTerminal},
+      {"whole factors from a desktop's menu", {"--scale=whole"}, true, false, Host::kWindow},
+      {"whole factors after --window", {"--window", "--scale=whole"}, true, true, Host::kWindow},
+      {"the scale first", {"--scale=sharp", "--window"}, true, true, Host::kWindow},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -34,6 +37,25 @@ TEST(HostChoice, ArgumentsAndThePlaceChooseTheHost) {
     EXPECT_EQ(choice.host, c.host);
     EXPECT_EQ(choice.refusal, "");
     EXPECT_EQ(choice.exit_code, 0);
+  }
+}
+
+TEST(HostChoice, TheScaleIsWhatTheArgumentSays) {
+  struct Case {
+    std::vector<std::string_view> arguments;
+    std::optional<ScaleMode> scale;
+  };
+  const Case cases[] = {
+      {{}, std::nullopt},
+      {{"--window"}, std::nullopt},
+      {{"--scale=whole"}, ScaleMode::kWhole},
+      {{"--scale=sharp", "--window"}, ScaleMode::kSharp},
+      {{"--terminal", "--scale=whole"}, ScaleMode::kWhole},
+  };
+  for (const Case& c : cases) {
+    const HostChoice choice = ChooseHost(c.arguments, true, false);
+    EXPECT_EQ(choice.refusal, "");
+    EXPECT_EQ(choice.scale, c.scale);
   }
 }
 
@@ -48,6 +70,9 @@ TEST(HostChoice, AnythingElseIsRefusedAndNamed) {
       {{"--window", "--terminal"}, "\"--terminal\""},
       {{"--terminal", "-x"}, "\"-x\""},
       {{"--window", "--window"}, "\"--window\""},
+      {{"--scale=whole", "--scale=sharp"}, "\"--scale=sharp\""},
+      {{"--scale=big"}, "\"--scale=big\""},
+      {{"--scale", "whole"}, "\"--scale\""},
       {{""}, "\"\""},
       // What the message shows cannot act on the terminal.
       {{"\x1b[2J"}, "\"?[2J\""},

@@ -79,7 +79,7 @@ const std::string kSource =
     "@passage גשם\n"
     "הילד הלך הביתה.\n"
     "\n"
-    "הילד הלכ לבובי, ובובי \"הלך\".\n";
+    "הילד הלק לבובי, ובובי \"הלך\".\n";
 
 TEST(HebrewWords, TakesTheHebrewWordsInReadingOrder) {
   struct Case {
@@ -107,7 +107,7 @@ TEST_F(SpellingFolder, WarnsOfUnknownWordsInEitherEncodingOfTheDictionary) {
     ASSERT_EQ(report.warnings.size(), 1U) << set;
     // Stored line 5 is source line 6: the @words line is not stored.
     EXPECT_EQ(report.warnings[0].line, 5) << set;
-    EXPECT_EQ(report.warnings[0].message, "warning: unknown word \"הלכ\"") << set;
+    EXPECT_EQ(report.warnings[0].message, "warning: unknown word \"הלק\"") << set;
   }
   // The name of either file names the pair.
   setenv("ZIMRONA_HUNSPELL_DICT", (folder_ / "he.dic").c_str(), 1);
@@ -118,7 +118,7 @@ TEST_F(SpellingFolder, BuildAndCheckNameTheLineOfEachUnknownWordAndStillSucceed)
   const std::string source = Write("source.txt", kSource);
   const std::string built = (folder_ / "stories.dat").string();
   ASSERT_EQ(Run("build " + source + " -o " + built), 0) << err_;
-  EXPECT_EQ(out_, source + ":6: warning: unknown word \"הלכ\"\n" + built +
+  EXPECT_EQ(out_, source + ":6: warning: unknown word \"הלק\"\n" + built +
                       ": 1 topic, 1 passage, 2 text lines in 5 lines, 1 unknown word\n");
   EXPECT_NE(err_.find("@words"), std::string::npos) << "how to allow a word that is right";
 
@@ -127,7 +127,7 @@ TEST_F(SpellingFolder, BuildAndCheckNameTheLineOfEachUnknownWordAndStillSucceed)
   EXPECT_EQ(Count(out_, "unknown word \"לבובי\""), 1U) << out_;
   EXPECT_EQ(Run("check " + built + " --words " + source), 0);
   EXPECT_EQ(Count(out_, "warning:"), 1U) << out_;
-  EXPECT_NE(out_.find(built + ":5: warning: unknown word \"הלכ\""), std::string::npos) << out_;
+  EXPECT_NE(out_.find(built + ":5: warning: unknown word \"הלק\""), std::string::npos) << out_;
   EXPECT_EQ(Run("check " + built + " --words " + (folder_ / "missing.txt").string()), 2);
 }
 

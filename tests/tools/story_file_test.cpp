@@ -283,7 +283,13 @@ TEST(BuildStoryFile, RefusesWhatItCannotStore) {
       {"unknown marker", "@topic א\n@pasage ב\n", 2, "unknown marker"},
       {"vowel point", "@topic א\n@passage ב\nשלום \xD7\xA9\xD6\xB8\n", 3, "U+05B8"},
       {"the line quoted as typed", "@topic א\n@passage ב\nשלום \xD7\xA9\xD6\xB8\n", 3,
-       "are not; use plain letters, ' \" and -): \"שלום \xD7\xA9\xD6\xB8\""},
+       "the vowel point U+05B8 \"\xD6\xB8\" cannot be shown by the game (a word processor "
+       "leaves such marks in pasted text): take it out: \"שלום \xD7\xA9\xD6\xB8\""},
+      {"cantillation mark", "@topic א\n@passage ב\nשלום\xD6\x91\n", 3, "cantillation mark U+0591"},
+      {"direction mark", "@topic א\n@passage ב\n\xE2\x80\x8Fשלום\n", 3, "direction mark U+200F"},
+      {"another character", "@topic א\n@passage ב\nשלום \xE2\x80\x94\n", 3,
+       "U+2014 \"\xE2\x80\x94\" is not in the game's character set (vowel points, curly quotes "
+       "and long dashes are not; use plain letters, ' \" and -): \"שלום \xE2\x80\x94\""},
       {"not UTF-8", "@topic א\n\xFF\xFE\n", 2, "not valid UTF-8"},
       {"arrow that would end the file", "@topic א\n\xE2\x86\x92\n", 2, "0x1A"},
       {"topic without a title", "@topic   \n", 1, "needs a title"},

@@ -126,6 +126,19 @@ TEST(DescribeTeacherSettings, NamesTheDisabledChoicesByTitle) {
             "A pupil cannot start a game: every passage of the open topics is disabled.\n");
 }
 
+TEST(DescribeTeacherSettings, WarnsOfAnOpenTopicWhosePassagesAreAllDisabled) {
+  const std::vector<StoryTopic> topics = {{"טבע", {"הדבורה", ""}}, {"מדע", {"המחשב"}}};
+  TeacherSettingsBlock block{};
+  for (const char* what : {"passage:1/1", "passage:1/2"}) block = Apply(block, true, what);
+  const std::string described = DescribeTeacherSettings(block, &topics);
+  EXPECT_NE(described.find("A pupil can start a game.\nWarning: topic 1 \"טבע\" is open, but every "
+                           "passage of it is disabled.\n"),
+            std::string::npos)
+      << described;
+  // Without the titles nothing says how many passages the topic has.
+  EXPECT_EQ(DescribeTeacherSettings(block, nullptr).find("Warning"), std::string::npos);
+}
+
 class TeacherTool : public ::testing::Test {
  protected:
   void SetUp() override { path_ = (folder_ / "teacher.def").string(); }

@@ -1,5 +1,6 @@
 #include "window/x_session.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -10,6 +11,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 
 namespace {
@@ -144,6 +146,85 @@ void XServer::Kill() {
     // killed by WaitChild
   }
   pid_ = -1;
+}
+
+WindowManager::WindowManager(const std::string& display) {
+  std::string pattern = (std::filesystem::temp_directory_path() / "zimrona-wm-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) return;
+  home_ = pattern;
+  pid_ = fork();
+  if (pid_ == 0) {
+    const int null_fd = open("/dev/null", O_RDWR);
+    dup2(null_fd, 0);
+    dup2(null_fd, 1);
+    dup2(null_fd, 2);
+    setenv("DISPLAY", display.c_str(), 1);
+    setenv("HOME", home_.c_str(), 1);  // its settings and log, never the tester's
+    execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  // Ready once it has taken the screen: the supporting window it names on the root.
+  const auto start = Clock::now();
+  Display* x = XOpenDisplay(display.c_str());
+  while (x != nullptr && MsSince(start) < 5000) {
+    const Atom check = XInternAtom(x, "_NET_SUPPORTING_WM_CHECK", True);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (check != None &&
+        XGetWindowProperty(x, DefaultRootWindow(x), check, 0, 1, False, XA_WINDOW, &type, &format,
+                           &count, &after, &data) == Success &&
+        data != nullptr) {
+      XFree(data);
+      if (count == 1) break;
+    }
+    int status = 0;
+    if (pid_ > 0 && waitpid(pid_, &status, WNOHANG) == pid_) {
+      pid_ = -1;  // it ended: no window manager
+      break;
+    }
+    usleep(20'000);
+  }
+  if (x != nullptr) XCloseDisplay(x);
+}
+
+WindowManager::~WindowManager() {
+  if (pid_ > 0) {
+    kill(pid_, SIGTERM);
+    WaitChild(pid_, 5000);
+  }
+  std::error_code ignored;
+  if (!home_.empty()) std::filesystem::remove_all(home_, ignored);
+}
+
+std::optional<Picture> ReadWindowIcon(const std::string& display, const std::string& window) {
+  Display* x = XOpenDisplay(display.c_str());
+  if (x == nullptr) return std::nullopt;
+  std::optional<Picture> icon;
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  const Atom name = XInternAtom(x, "_NET_WM_ICON", False);
+  if (XGetWindowProperty(x, std::strtoul(window.c_str(), nullptr, 10), name, 0, 1 << 20, False,
+                         XA_CARDINAL, &type, &format, &count, &after, &data) == Success &&
+      data != nullptr && format == 32 && count >= 2) {
+    // Xlib hands 32-bit items as longs: width, height, then the pixels.
+    const auto* items = reinterpret_cast<const unsigned long*>(data);
+    const auto width = static_cast<int>(items[0]), height = static_cast<int>(items[1]);
+    if (width > 0 && height > 0 && count >= 2 + static_cast<unsigned long>(width) * height) {
+      Picture picture;
+      picture.width = width;
+      picture.height = height;
+      for (unsigned long i = 0; i < static_cast<unsigned long>(width) * height; ++i)
+        picture.pixels.push_back(static_cast<std::uint32_t>(items[2 + i]));
+      icon = picture;
+    }
+  }
+  if (data != nullptr) XFree(data);
+  XCloseDisplay(x);
+  return icon;
 }
 
 std::optional<Picture> ReadWindow(const std::string& display, const std::string& window) {

@@ -36,6 +36,21 @@ class XServer {
   std::string display_;
 };
 
+// A window manager (openbox, Debian package openbox) on the server, for full screen: without one
+// nothing makes a window as large as the screen. running() is false when it did not start.
+class WindowManager {
+ public:
+  explicit WindowManager(const std::string& display);
+  ~WindowManager();
+  WindowManager(const WindowManager&) = delete;
+  WindowManager& operator=(const WindowManager&) = delete;
+  bool running() const { return pid_ > 0; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string home_;
+};
+
 // An image read back from the X server, 0xRRGGBB a pixel.
 struct Picture {
   int width = 0, height = 0;
@@ -45,6 +60,9 @@ struct Picture {
 
 // The window's pixels through xwd; nullopt when xwd failed or wrote something unreadable.
 std::optional<Picture> ReadWindow(const std::string& display, const std::string& window);
+// The icon the window carries for its frame and the task bar (_NET_WM_ICON), 0xAARRGGBB a pixel;
+// nullopt when it has none.
+std::optional<Picture> ReadWindowIcon(const std::string& display, const std::string& window);
 // Saves a picture as a binary PPM, for a person to look at when a test fails.
 void SavePicture(const Picture& picture, const std::string& path);
 

@@ -49,6 +49,8 @@ std::optional<std::string> PassageHeaderTitle(std::string_view line);
 
 // UTF-8 to code page 862, with the reason when a character cannot be stored in a line.
 std::optional<std::string> ToCp862(std::string_view utf8, std::string& why);
+// The reason ToCp862 gives for a line that is not UTF-8, which the build says without a quote.
+std::string NotUtf8Line();
 
 std::string TopicHeaderBytes(std::string_view stored_title, std::size_t count);
 std::string PassageHeaderBytes(std::optional<std::string_view> stored_title);

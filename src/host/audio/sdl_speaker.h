@@ -6,6 +6,9 @@
 #include "platform/pc_speaker.h"
 #include "platform/speaker_voice.h"
 
+// After two seconds with the speaker silent and no tune holding the timer, the device is closed
+// and the timer's ticks come from the clock thread; the next tone one can hear opens it again.
+//
 // Called as the game starts (StartTimerAndSpeaker): opens the audio on a thread of its own and
 // returns at once.
 void StartSpeakerAudio();
@@ -21,4 +24,10 @@ bool WaitForSpeakerAudio(int timeout_ms);
 bool SpeakerAudioAbandoned();
 // For the tests: true while the audio device is open and playing; false once it failed, has gone
 // away under the game (a driver that can no longer write), or was never started.
+// A device asleep counts as playing.
 bool SpeakerAudioPlaying();
+// For the tests and the benchmark: the device has closed for the quiet, ready to wake.
+bool SpeakerAudioAsleep();
+// For the tests and the benchmark: from the last tone that came after silence to its first sample
+// of sound, in nanoseconds of the callback's clock; -1 before that tone has sounded.
+long long SpeakerToneToSoundNs();

@@ -15,6 +15,15 @@ using Clock = std::chrono::steady_clock;
 
 // While the sound's clock leads, the thread looks again this often.
 constexpr auto kAudioLookAgain = std::chrono::milliseconds(kAudioClockLeadMs / 2);
+// While no tune holds the timer (the system clock's own handler at the normal rate), its ticks
+// only count, and nothing in the game waits on them: the thread then wakes once for this many
+// ticks (about a second) and runs them together, instead of 18 times a second.
+constexpr std::int64_t kBatchTicks = 18;
+
+// The ticks only count the system clock's time: no tune holds the timer.
+bool OnlyTheSystemClock() {
+  return GetTimerVector() == SystemClockTick && TimerChannel0Divisor() == 0;
+}
 
 class MutexLock : public InterruptLock {
  public:
@@ -45,17 +54,29 @@ void TickLoop() {
   while (!thread_stop) {
     if (AudioClockLeads()) {
       // The sound's callbacks run the ticks; look again in a while, and start afresh from then
-      // should they have stopped.
-      thread_wake.wait_for(lock, kAudioLookAgain, [] { return thread_stop; });
+      // should they have stopped (at once when the sound hands them back).
+      thread_wake.wait_for(lock, kAudioLookAgain, [] { return thread_stop || reprogrammed; });
       reprogrammed = false;
       base = Clock::now();
       cycles = TimerPeriodCycles();
       continue;
     }
-    const Clock::time_point deadline = base + CyclesToTime(cycles);
+    const bool batch = OnlyTheSystemClock();
+    const std::int64_t period = TimerPeriodCycles();
+    const std::int64_t last = batch ? cycles + (kBatchTicks - 1) * period : cycles;
+    const Clock::time_point deadline = base + CyclesToTime(last);
     thread_wake.wait_until(lock, deadline, [] { return thread_stop || reprogrammed; });
     if (thread_stop) break;
     if (reprogrammed) {
+      if (batch && !AudioClockLeads()) {
+        // A tune takes the timer, or the sound is about to: the system clock's ticks that fell
+        // due meanwhile are counted as they would have been, without the tune's handler that the
+        // vector may hold by now. (Once the sound leads, its callbacks have run them.)
+        const Clock::time_point now = Clock::now();
+        for (std::int64_t at = cycles; base + CyclesToTime(at) <= now; at += period) {
+          SystemClockTick();
+        }
+      }
       reprogrammed = false;
       base = Clock::now();
       cycles = TimerPeriodCycles();
@@ -64,14 +85,27 @@ void TickLoop() {
     if (Clock::now() < deadline) continue;
     if (AudioClockLeads()) continue;
     lock.unlock();
-    RunTimerTick();
+    // A batch's ticks run as long as only the system clock counts them.
+    std::int64_t ran = 0;
+    if (!batch) {
+      RunTimerTick();
+      ran = 1;
+    }
+    while (batch && ran < kBatchTicks && OnlyTheSystemClock()) {
+      RunTimerTick();
+      ++ran;
+    }
     lock.lock();
     if (reprogrammed) {  // by the handler itself: the new rate counts from this tick
       reprogrammed = false;
       base = deadline;
       cycles = TimerPeriodCycles();
+    } else if (ran < (batch ? kBatchTicks : 1)) {
+      // The timer was taken in the middle of a batch: its own ticks start afresh from here.
+      base = Clock::now();
+      cycles = TimerPeriodCycles();
     } else {
-      cycles += TimerPeriodCycles();
+      cycles += ran * period;
     }
     // Whole seconds move into the base, so the cycle count never grows large.
     if (cycles >= kTimerClockHz) {

@@ -1,9 +1,11 @@
 #include "host/run/process_life.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "host/audio/sdl_speaker.h"
 #include "host/clock/tick_thread.h"
@@ -12,6 +14,21 @@
 namespace {
 
 int (*game_program)() = nullptr;
+
+// Without a session message bus of the desktop's own, SDL's start (the window's and the sound's)
+// would have one launched for the game (dbus-launch, dbus-daemon), which lives on after it: then
+// the game asks for none. Called before any thread, since it changes the environment.
+void KeepToTheSessionsOwnBus() {
+  const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+  if (address != nullptr && *address != '\0') return;
+  // Where a desktop keeps its bus without naming it; the message bus library looks there itself.
+  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+      runtime != nullptr && *runtime != '\0') {
+    struct stat bus {};
+    if (stat((std::string(runtime) + "/bus").c_str(), &bus) == 0 && S_ISSOCK(bus.st_mode)) return;
+  }
+  setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+}
 
 // The timer ticks and the speaker live as long as the game; the audio starts in the background,
 // so it never holds up the first screen. Their stop is an exit step, so it runs once at every end
@@ -46,6 +63,7 @@ void EndProcess(int code) {
 }
 
 void RunProcess(GameHost& host, int (*program)()) {
+  KeepToTheSessionsOwnBus();
   game_program = program;
   EndProcess(RunOnHost(host, RunWithTimerAndSpeaker));
 }

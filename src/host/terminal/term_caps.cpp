@@ -42,15 +42,19 @@ std::string ThroughTmux(const std::string& bytes) {
   return wrapped + "\x1b\\";
 }
 
-std::string EveryRowThroughTmux(const char* sequence) {
+// The switch at the start of each of that many rows, the cursor saved and restored around them.
+std::string EveryRow(const char* sequence, int count) {
   std::string rows =
       "\x1b"
       "7";
-  for (int row = 1; row <= kOuterRows; ++row)
-    rows += "\x1b[" + std::to_string(row) + ";1H" + sequence;
-  return ThroughTmux(rows +
-                     "\x1b"
-                     "8");
+  for (int row = 1; row <= count; ++row) rows += "\x1b[" + std::to_string(row) + ";1H" + sequence;
+  return rows +
+         "\x1b"
+         "8";
+}
+
+std::string EveryRowThroughTmux(const char* sequence) {
+  return ThroughTmux(EveryRow(sequence, kOuterRows));
 }
 
 void Append(std::string& bytes, const char* sequence, bool tmux) {
@@ -103,6 +107,7 @@ TermCaps ReadTermCaps() {
 std::string BidiOffBytes(const TermModes& modes) {
   std::string bytes;
   Append(bytes, kBidiOff, modes.tmux);
+  if (!modes.alternate_screen) bytes += EveryRow(kBidiOff, modes.rows);
   if (modes.tmux) bytes += EveryRowThroughTmux(kBidiOff);
   if (modes.konsole) Append(bytes, kKonsoleBidiOff, modes.tmux);
   if (modes.mlterm) Append(bytes, kMltermBidiOff, modes.tmux);
@@ -114,6 +119,7 @@ std::string BidiOnBytes(const TermModes& modes) {
   std::string bytes;
   if (!modes.reordering_was_off) {
     Append(bytes, kBidiOn, modes.tmux);
+    if (!modes.alternate_screen) bytes += EveryRow(kBidiOn, modes.rows);
     if (modes.tmux) bytes += EveryRowThroughTmux(kBidiOn);
   }
   if (modes.konsole) Append(bytes, kKonsoleBidiOn, modes.tmux);
@@ -135,32 +141,53 @@ std::string CrashRestoreBytes(const TermModes& modes) {
   return crash;
 }
 
-bool AskReorderingOff(int wait_ms) {
+bool ReorderingAnswer::Ask(long long now_ms, int wait_ms) {
   // The request for the primary attributes follows: every terminal answers that, so its answer
   // ends the wait for one that does not know the mode request.
   const std::string question = "\x1b[8$p\x1b[c";
   if (write(STDOUT_FILENO, question.data(), question.size()) !=
       static_cast<ssize_t>(question.size()))
     return false;
-  std::string answers;
-  const long long deadline = TermNowMs() + wait_ms;
-  for (;;) {
-    const long long left = deadline - TermNowMs();
+  pending_ = true;
+  deadline_ms_ = now_ms + wait_ms;
+  return true;
+}
+
+bool ReorderingAnswer::Collect(long long now_ms, bool wait) {
+  if (!pending_) return false;
+  bool read_any = false;
+  while (pending_) {
+    const long long left = deadline_ms_ - now_ms;
     if (left <= 0) break;
     pollfd fd{STDIN_FILENO, POLLIN, 0};
-    if (poll(&fd, 1, static_cast<int>(left)) <= 0 || (fd.revents & POLLIN) == 0) break;
+    const int timeout = wait ? static_cast<int>(left) : 0;
+    if (poll(&fd, 1, timeout) <= 0 || (fd.revents & POLLIN) == 0) {
+      if (wait) break;
+      return read_any;
+    }
     char buffer[64];
     const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
     if (n <= 0) break;
-    answers.append(buffer, static_cast<std::size_t>(n));
+    read_any = true;
+    bytes_.append(buffer, static_cast<std::size_t>(n));
     // The primary attributes' answer: ESC [ ? ... c.
-    const auto attributes = answers.find("\x1b[?");
-    if (attributes != std::string::npos && answers.find('c', attributes) != std::string::npos)
-      break;
-    if (answers.size() > 256) break;  // no answer of a terminal; keys typed meanwhile are lost
+    const auto attributes = bytes_.find("\x1b[?");
+    if (attributes != std::string::npos) {
+      const auto end = bytes_.find('c', attributes);
+      if (end != std::string::npos) {
+        bytes_.erase(attributes, end + 1 - attributes);
+        break;
+      }
+    }
+    if (bytes_.size() > 256) break;  // no answer of a terminal
+    if (wait) now_ms = TermNowMs();
   }
-  const int answer = ModeAnswer(answers);
-  return answer == 2 || answer == 4;
+  // Answered, or waited for long enough.
+  pending_ = false;
+  const int answer = ModeAnswer(bytes_);
+  reordering_off_ = answer == 2 || answer == 4;
+  if (answer >= 0) bytes_.erase(bytes_.find("\x1b[8;"), 7);
+  return read_any;
 }
 
 bool HasAlternateScreen() {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 #include "host/terminal/term_output.h"
 
@@ -17,6 +18,10 @@ struct TermModes {
   bool grows_on_request = false;
   // The terminal said its own reordering was off before the game (only VTE says).
   bool reordering_was_off = false;
+  // Without an alternate screen the game draws over rows the terminal already has, which VTE
+  // keeps reordering unless the switch reaches each of them: that many rows get it.
+  bool alternate_screen = true;
+  int rows = 0;
 };
 TermModes DetectTermModes();
 
@@ -34,9 +39,30 @@ std::string BidiOnBytes(const TermModes& modes);
 // What a crash writes on its way out.
 std::string CrashRestoreBytes(const TermModes& modes);
 
-// Asks the terminal whether it reorders right-to-left text itself (CSI 8 $ p) and reads the answer
-// from standard input, raw by now, for at most wait_ms. True when the terminal said it does not.
-bool AskReorderingOff(int wait_ms);
+// Whether the terminal reorders right-to-left text itself: asked at the start (CSI 8 $ p), the
+// answer read from standard input, raw by now, while the first screen is drawn, so that the
+// question costs no round trip before it. Only the end needs the answer.
+class ReorderingAnswer {
+ public:
+  // Sends the question; false when it could not be written (then no answer is awaited).
+  bool Ask(long long now_ms, int wait_ms);
+  // True until the answer has come or wait_ms has passed since the question.
+  bool Pending() const { return pending_; }
+  long long DeadlineMs() const { return deadline_ms_; }
+  // Reads what the terminal has sent meanwhile; with wait, waits for the rest of the answer up to
+  // the deadline. True when any byte was read. Once the answer is in (or the time is up) it is no
+  // longer pending, and the bytes that were no answer (keys typed meanwhile) wait in Rest.
+  bool Collect(long long now_ms, bool wait);
+  // True when the terminal said its own reordering is off.
+  bool ReorderingOff() const { return reordering_off_; }
+  std::string TakeRest() { return std::exchange(bytes_, {}); }
+
+ private:
+  bool pending_ = false;
+  bool reordering_off_ = false;
+  long long deadline_ms_ = 0;
+  std::string bytes_;
+};
 // The terminal has an alternate screen, which keeps the shell's screen apart from the game's.
 bool HasAlternateScreen();
 // The terminal's own colours, then a clear: the blank a terminal without an alternate screen keeps.

@@ -70,6 +70,8 @@ bool TerminalConsole::Take() {
     no_cursor_address_ = true;
     return false;
   }
+  modes_.alternate_screen = HasAlternateScreen();
+  modes_.rows = std::min(LINES, kMaxRows);
   taken_ = true;
   raw();
   noecho();
@@ -80,8 +82,9 @@ bool TerminalConsole::Take() {
   meta(stdscr, TRUE);
   set_escdelay(kEscDelayMs);
   // Asked while the modes are raw, so that the answer is not echoed, and before anything is
-  // switched, so that the end gives back what the terminal had.
-  modes_.reordering_was_off = AskReorderingOff(kAnswerWaitMs);
+  // switched, so that the end gives back what the terminal had. The answer is read while the
+  // first screen is drawn (TakeAnswer).
+  reordering_answer_.Ask(TermNowMs(), kAnswerWaitMs);
   GrowToScreen();
   DefineTermKeys();
   caps_ = ReadTermCaps();
@@ -131,6 +134,7 @@ bool TerminalConsole::ShowsBlank() const {
 void TerminalConsole::Enter() {
   // The alternate screen is entered by now (ncurses sends it when the screen starts or resumes):
   // the terminal must lay out nothing itself, so every switch goes before the first clear.
+  modes_.rows = std::min(LINES, kMaxRows);
   putp(BidiOffBytes(modes_).c_str());
   fflush(stdout);
   SetTerminalTaken(have_modes_);
@@ -138,8 +142,26 @@ void TerminalConsole::Enter() {
   Draw(true);
 }
 
+bool TerminalConsole::TakeAnswer(bool wait) {
+  if (!reordering_answer_.Pending()) return false;
+  const bool read = reordering_answer_.Collect(TermNowMs(), wait);
+  if (reordering_answer_.Pending()) return read;
+  modes_.reordering_was_off = reordering_answer_.ReorderingOff();
+  if (have_modes_) {
+    SetCrashRestore(CrashRestoreBytes(modes_), original_modes_);
+    SetTerminalTaken(taken_);
+  }
+  // Keys typed before the answer came go to the screen library's queue, in their order.
+  const std::string rest = reordering_answer_.TakeRest();
+  for (auto it = rest.rbegin(); it != rest.rend(); ++it) ungetch(static_cast<unsigned char>(*it));
+  return read;
+}
+
 void TerminalConsole::GiveBack() {
   if (!taken_) return;
+  // A game that ends before the terminal has answered waits for the answer (a fraction of a
+  // second at most), so that the end gives back what the terminal had.
+  if (!hung_up_) TakeAnswer(true);
   taken_ = false;
   SetTerminalTaken(false);
   if (!hung_up_) {

@@ -57,6 +57,9 @@ class TerminalConsole : public ConsoleBackend {
   void Resize();
   void HungUp();
   bool DrainInput(std::deque<PcKey>& keys);
+  // Takes in what the terminal has answered to the reordering question (with wait, waiting up to
+  // its deadline); true when bytes were read. Until the answer is in, no key is read.
+  bool TakeAnswer(bool wait);
   // Waits up to ms for the signal pipe, and for input when with_input; input_ready says whether
   // input came. A terminal found hung up goes to HungUp, which ends a running program.
   void WaitFor(int ms, bool with_input, bool& input_ready);
@@ -75,6 +78,7 @@ class TerminalConsole : public ConsoleBackend {
   TermCaps caps_;
   std::vector<bool> pair_ready_;
   TermKeyDecoder decoder_;
+  ReorderingAnswer reordering_answer_;
   int empty_reads_ = 0;
 
   // The last cells presented, so that a resize, a blink or a return from a stop can redraw.

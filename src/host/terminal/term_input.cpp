@@ -46,7 +46,9 @@ bool TerminalConsole::DrainInput(std::deque<PcKey>& keys) {
     if (!too_small_) keys.insert(keys.end(), decoded.begin(), decoded.end());
     decoded.clear();
   };
-  bool any = false;
+  bool any = TakeAnswer(false);
+  // The answer may still be on its way: the keys typed meanwhile wait behind it.
+  if (reordering_answer_.Pending()) return any;
   nodelay(stdscr, TRUE);
   for (;;) {
     const int code = getch();
@@ -86,8 +88,12 @@ void TerminalConsole::WaitForKeys(std::deque<PcKey>& keys, int timeout_ms) {
     if (!keys.empty()) return;
     const long long left = deadline - TermNowMs();
     if (left <= 0) return;
+    long long until = std::min<long long>(left, UntilBlinkChange());
+    if (reordering_answer_.Pending()) {
+      until = std::min(until, std::max(reordering_answer_.DeadlineMs() - TermNowMs(), 0LL));
+    }
     bool input_ready = false;
-    WaitFor(static_cast<int>(std::min<long long>(left, UntilBlinkChange())), true, input_ready);
+    WaitFor(static_cast<int>(until), true, input_ready);
     CheckSignals();
     if (BlinkOff() != last_blink_off_) Draw(false);
     if (input_ready) {

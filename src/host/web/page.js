@@ -22,6 +22,9 @@ var page = (function () {
   // ?scale=whole: whole factors of the device's pixels only, never smoothed.
   const wholeOnly = query.get('scale') === 'whole';
 
+  // The page as it came, for the workshop's class page: taken before anything here changes it.
+  const pageAsLoaded = '<!doctype html>\n' + document.documentElement.outerHTML;
+
   const state = {
     running: false,     // the program has started its first game; keys go to it from then on
     ended: false,       // it has ended and waits for a key to start afresh
@@ -38,7 +41,8 @@ var page = (function () {
   };
   // The game's files: what the page's folder gave, what the teacher picked, what was bundled.
   const served = {};
-  const picked = {};
+  const picked = {};  // a game file's name: { name, bytes } of the file picked for it
+  const pickedBytes = (name) => picked[name] ? picked[name].bytes : null;
 
   // --- The page's own words: Hebrew first, English for the few who need it. ---
 
@@ -85,6 +89,8 @@ var page = (function () {
       fromServer: (name) => `${isolate(name)} מהשרת`,
       fromPick: (name) => `${isolate(name)} שנבחר`,
       fromBundle: 'הסיפורים המצורפים',
+      fromWorkshop: 'מסדנת המורים',
+      fromClass: 'מדף הכיתה',
       storiesSource: (source) => `קובץ הסיפורים: ${source}`,
       teacherSource: (source) => `קובץ המורה: ${source}`,
     },
@@ -128,6 +134,8 @@ var page = (function () {
       fromServer: (name) => `${isolate(name)} from the server`,
       fromPick: (name) => `${isolate(name)}, picked`,
       fromBundle: 'the bundled stories',
+      fromWorkshop: 'from the teachers\' workshop',
+      fromClass: 'from the class\'s page',
       storiesSource: (source) => `the stories file: ${source}`,
       teacherSource: (source) => `the teacher file: ${source}`,
     },
@@ -280,12 +288,19 @@ var page = (function () {
     setNotice(name, notice);
   }
 
-  function fetchGameFiles() {
-    if (fromFile) return;  // browsers refuse fetches from file://
-    addRunDependency('game-files');
+  // Asked for as the page starts, so that the answers come while the program is decoded and
+  // compiled, not after it: the game starts once they are in.
+  const gameFilesFetched = (() => {
+    if (fromFile) return null;  // browsers refuse fetches from file://
     const names = ['stories.dat', 'teacher.def'];
     if (networkMode) names.push('qelt/heb/teacher.def');
-    Promise.all(names.map(fetchServed)).then(() => removeRunDependency('game-files'));
+    return Promise.all(names.map(fetchServed));
+  })();
+
+  function fetchGameFiles() {
+    if (gameFilesFetched === null) return;
+    addRunDependency('game-files');
+    gameFilesFetched.then(() => removeRunDependency('game-files'));
   }
 
   function writeFile(path, bytes) {
@@ -307,22 +322,29 @@ var page = (function () {
 
   // Called by the program before every start: the folder as this game is to see it.
   function prepareFiles() {
+    const teachers = teacherHooks.chosen();  // the workshop's "play now" or a link
     const from = (key) => picked[key] ? ['fromPick', picked[key].name]
         : served[key] ? ['fromServer', key] : null;
-    const stories = picked['stories.dat'] ? picked['stories.dat'].bytes : served['stories.dat'] ||
-        FS.readFile('/bundled/stories.dat');
-    sources.stories = from('stories.dat') || ['fromBundle'];
+    const stories = teachers ? teachers.stories : pickedBytes('stories.dat') ||
+        served['stories.dat'] || teacherHooks.classStories() || FS.readFile('/bundled/stories.dat');
+    sources.stories = teachers ? ['fromWorkshop'] : from('stories.dat') ||
+        (teacherHooks.classStories() ? ['fromClass'] : ['fromBundle']);
     writeFile(kGameFolder + '/stories.dat', stories);
-    const teacher = picked['teacher.def'] ? picked['teacher.def'].bytes : served['teacher.def'];
-    sources.teacher = from('teacher.def');
+    const teacher = teachers ? teachers.teacher
+        : pickedBytes('teacher.def') || served['teacher.def'] || teacherHooks.classTeacher();
+    sources.teacher = teachers ? (teachers.teacher ? ['fromWorkshop'] : null)
+        : from('teacher.def') || (teacherHooks.classTeacher() ? ['fromClass'] : null);
     if (teacher) writeFile(kGameFolder + '/teacher.def', teacher);
     else removeFile(kGameFolder + '/teacher.def');
     // A teacher file picked by hand counts in network mode too.
-    const network = picked['teacher.def'] ? picked['teacher.def'].bytes
-        : served['qelt/heb/teacher.def'];
-    if (networkMode && !picked['teacher.def']) {
-      sources.teacher = network ? ['fromServer', 'qelt/heb/teacher.def'] : null;
+    const network = teachers ? teachers.teacher
+        : pickedBytes('teacher.def') || served['qelt/heb/teacher.def'] || teacherHooks.classTeacher();
+    if (networkMode && !teachers && !picked['teacher.def']) {
+      sources.teacher = served['qelt/heb/teacher.def'] ? ['fromServer', 'qelt/heb/teacher.def']
+          : teacherHooks.classTeacher() ? ['fromClass'] : null;
     }
+    Module._zimrona_first_choice(teachers ? teachers.topic || 0 : 0,
+                                 teachers ? teachers.passage || 0 : 0);
     if (network) writeFile(kGameFolder + '/qelt/heb/teacher.def', network);
     else removeFile(kGameFolder + '/qelt/heb/teacher.def');
     FS.chdir(kGameFolder);
@@ -354,7 +376,10 @@ var page = (function () {
         [name === 'stories.dat' ? 'pickedStories' : 'pickedTeacher', file.name]);
       line.pickProblem = failed.length > 0 ? ['unreadable', failed] : null;
       showLine();
-      if (failed.length < results.length) restart();
+      if (failed.length < results.length) {
+        teacherHooks.dropChosen();
+        restart();
+      }
     });
   }
 
@@ -685,7 +710,7 @@ var page = (function () {
   }
 
   function onKeyDown(event) {
-    if (event.isComposing) return;
+    if (event.isComposing || teacherHooks.workshopShown()) return;
     if (!$('panel').hidden && (event.key === 'Escape' || event.key === 'Esc')) {
       showPanel(false);
       $('help-button').focus();
@@ -824,6 +849,7 @@ var page = (function () {
     setEnvironment();
     setLanguage(language);
     fetchGameFiles();
+    teacherHooks.setUp();
     buildKeyboard();
     $('files').hidden = !fromFile;
     $('pick').addEventListener('change', (event) => {
@@ -865,6 +891,144 @@ var page = (function () {
     showKeyboard();
     fitCanvas();
   }
+
+  // --- The teachers' workshop's hooks. The workshop is workshop.js, put into the page at build
+  // time as text and run only when it is opened, or when the address (#s=...) or the page itself
+  // (a class page) brings a teacher's stories, which its C++ checks before the game plays them. ---
+
+  const teacherHooks = (function () {
+    let chosen = null;     // {stories, teacher, topic, passage, source, from}: play now, a link
+    let classPage = null;  // the class page's own stories, once checked
+    let workshop = null;   // the promise of the started workshop
+
+    function loadWorkshop() {
+      if (workshop === null) {
+        workshop = new Promise((resolve) => {
+          const style = document.createElement('style');
+          style.textContent = $('zimrona-workshop-style').textContent;
+          document.head.appendChild(style);
+          const script = document.createElement('script');
+          script.textContent = $('zimrona-workshop-program').textContent + '\n' +
+              $('zimrona-workshop-script').textContent;
+          document.head.appendChild(script);
+          resolve(window.zimronaWorkshopStart(api));
+        });
+      }
+      return workshop;
+    }
+
+    // A line under the screen that names what was wrong with a teacher's link or class page.
+    function notice(text) {
+      let line = $('teacher-notice');
+      if (line === null) {
+        line = document.createElement('div');
+        line.id = 'teacher-notice';
+        line.lang = 'he';
+        line.dir = 'rtl';
+        line.setAttribute('role', 'alert');
+        line.style.cssText = 'color:#ff8;margin:2px 0;';
+        $('line').prepend(line);  // on the page's one line
+      }
+      line.textContent = text;
+    }
+
+    // A class page's name: its title, and a line over the screen's help.
+    function showClassName(name) {
+      document.title = name + ' – זימרונה';
+      const line = document.createElement('div');
+      line.id = 'class-name';
+      line.lang = 'he';
+      line.dir = 'rtl';
+      line.style.cssText = 'color:#fff;font-weight:bold;margin:2px 0;';
+      line.textContent = 'זימרונה: הסיפורים של ' + name;
+      $('line').prepend(line);  // on the page's one line
+    }
+
+    // What the workshop may ask of the page.
+    const api = {
+      // The stories and teacher file that the game plays now, and where they come from.
+      playing() {
+        if (chosen) return Object.assign({}, chosen);
+        const teacher = pickedBytes('teacher.def') || served['teacher.def'] || null;
+        if (picked['stories.dat'] || served['stories.dat']) {
+          return { stories: pickedBytes('stories.dat') || served['stories.dat'], teacher,
+                   from: picked['stories.dat'] ? 'picked' : 'served' };
+        }
+        if (classPage) return Object.assign({}, classPage, { from: 'class' });
+        return { stories: FS.readFile('/bundled/stories.dat'), teacher, from: 'bundled' };
+      },
+      // Restarts the game on these stories and choices, nothing saved.
+      play(files) {
+        chosen = files;
+        restart();
+      },
+      classData() {
+        return classPage;
+      },
+      pageAsLoaded() {
+        return pageAsLoaded;
+      },
+      notice,
+    };
+
+    function openWorkshop() {
+      loadWorkshop().then((w) => w.open());
+    }
+
+    function setUp() {
+      const button = document.createElement('button');
+      button.type = 'button';
+      button.id = 'teachers';
+      button.lang = 'he';
+      button.textContent = 'למורים';
+      button.addEventListener('click', openWorkshop);
+      $('controls').prepend(button);  // first of the page's controls
+      const data = $('zimrona-class');
+      const link = location.hash.startsWith('#s=') ? location.hash : null;
+      if (data !== null || link !== null) {
+        // The game waits for the teacher's stories to be checked; faulty ones are named and the
+        // stories it would otherwise play are played.
+        addRunDependency('teacher-stories');
+        loadWorkshop().then(async (w) => {
+          if (data !== null) {
+            const read = w.readClassPage(data.textContent);
+            if (read.ok) {
+              classPage = read.files;
+              showClassName(read.files.name);
+            } else {
+              notice(read.message);
+            }
+          }
+          if (link !== null) {
+            const read = await w.readLink(link);
+            if (read.ok) chosen = read.files;
+            else notice(read.message);
+          }
+        }).catch((error) => notice('שגיאה בקריאת הסיפורים של המורה: ' + error))
+          .finally(() => removeRunDependency('teacher-stories'));
+      }
+      if (location.hash === '#teacher') openWorkshop();
+      window.addEventListener('hashchange', () => {
+        if (location.hash === '#teacher') openWorkshop();
+        // A link pasted over the page's address: its stories are checked and played from the start.
+        if (location.hash.startsWith('#s=')) location.reload();
+      });
+    }
+
+    return {
+      setUp,
+      chosen: () => chosen,
+      dropChosen() {
+        chosen = null;
+      },
+      classStories: () => classPage && classPage.stories,
+      classTeacher: () => classPage && classPage.teacher,
+      workshopShown: () => {
+        const element = $('workshop');
+        return element !== null && !element.hidden;
+      },
+    };
+  })();
 
   // The test hook: what the screen shows, as the program last showed it.
   window.zimrona = {

@@ -1,5 +1,7 @@
 #include "host/web/web_main.h"
 
+#include <emscripten.h>
+
 #include <string>
 #include <vector>
 
@@ -61,7 +63,16 @@ PagePieces pieces;
 
 }  // namespace
 
-void RunOnWebPage(int (*program)(), void (*reset_rooms)()) {
+void (*first_choice)(int, int) = nullptr;
+
+// The topic and passage that the next start-ups choose, when allowed (0, 0: the first open ones):
+// the workshop's "play now" on the passage being written.
+extern "C" EMSCRIPTEN_KEEPALIVE void zimrona_first_choice(int topic, int passage) {
+  if (first_choice != nullptr) first_choice(topic, passage);
+}
+
+void RunOnWebPage(int (*program)(), void (*reset_rooms)(), void (*ask_first_choice)(int, int)) {
+  first_choice = ask_first_choice;
   for (;;) {
     reset_rooms();
     ResetSpeaker();

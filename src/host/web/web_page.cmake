@@ -2,12 +2,71 @@
 # in a single file that works from a web server and from file:// alike (where browsers refuse to
 # fetch a separate .wasm or .data file). Beside it, for a page served from a web server only: the
 # web app manifest, the offline helper (a service worker) and the icons, so it can be installed.
+# The teachers' workshop rides in it, started only when opened.
 zimrona_room(zimrona_host_web host/web DEPS zimrona_host_run zimrona_platform)
 
 set(web_folder ${PROJECT_SOURCE_DIR}/src/host/web)
 set(web_exports _main _zimrona_key _zimrona_key_text _zimrona_restart _zimrona_timer
-  _zimrona_fill_audio _zimrona_audio_quiet)
+  _zimrona_fill_audio _zimrona_audio_quiet _zimrona_first_choice)
 list(JOIN web_exports "," web_exports_list)
+set(web_never_wait 'std::*' "'void std::*'" "'operator new*'" '*printf*' printf_core out pop_arg pad
+  fmt_fp __dynamic_cast '__cxa_*' '__cxxabiv1::*' 'SetSpeakerGate*' 'ProgramSpeakerChannel*'
+  'ProgramTimerChannel0*' 'RunTimerTick*' '*TuneTick*' 'AudioTimerStep*' 'zimrona_*')
+list(JOIN web_never_wait "," web_never_wait_list)
+set(web_never_wait_list "[${web_never_wait_list}]")
+
+# The workshop's program: the story tool's and the teacher tool's own C++ (not their command lines,
+# not Hunspell's side of the spelling: the page brings its own dictionary), with the game's rooms
+# that they check with, as a program of its own so that its checks never touch the game's stories.
+# Its spelling is the tools' own over Hunspell's own library, built here from Debian's source
+# package (build-aux/hunspell_source.sh), or from ZIMRONA_HUNSPELL_SOURCE.
+set(ZIMRONA_HUNSPELL_SOURCE "" CACHE PATH
+  "Hunspell's source for the page's spelling (the folder above src/hunspell); fetched when empty")
+set(hunspell_source ${ZIMRONA_HUNSPELL_SOURCE})
+if(NOT hunspell_source)
+  set(hunspell_source ${CMAKE_BINARY_DIR}/hunspell-source)
+  if(NOT EXISTS ${hunspell_source}/src/hunspell/hunspell.cxx)
+    message(STATUS "Fetching Hunspell's source from Debian for the page's spelling")
+    # A package server that never answers leaves the page without spelling, not the build stuck.
+    execute_process(COMMAND sh ${PROJECT_SOURCE_DIR}/build-aux/hunspell_source.sh
+      ${hunspell_source} RESULT_VARIABLE fetched TIMEOUT 300)
+  endif()
+endif()
+file(GLOB workshop_tool_srcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tools/*.cpp)
+list(FILTER workshop_tool_srcs EXCLUDE REGEX "_main\\.cpp$")
+if(EXISTS ${hunspell_source}/src/hunspell/hunspell.cxx)
+  file(GLOB hunspell_srcs ${hunspell_source}/src/hunspell/*.cxx)
+  add_library(zimrona_hunspell STATIC ${hunspell_srcs})
+  target_compile_definitions(zimrona_hunspell PUBLIC HUNSPELL_STATIC)
+  # Not our code: its own warnings are not ours to mend.
+  target_compile_options(zimrona_hunspell PRIVATE -w)
+  target_include_directories(zimrona_hunspell SYSTEM PUBLIC ${hunspell_source}/src/hunspell)
+  set(workshop_spelling zimrona_hunspell)
+else()
+  message(WARNING "No Hunspell source (${hunspell_source}): the page's workshop checks no spelling")
+  list(FILTER workshop_tool_srcs EXCLUDE REGEX "spelling_hunspell\\.cpp$")
+  set(workshop_spelling "")
+endif()
+add_executable(zimrona_workshop_program ${workshop_tool_srcs}
+  ${web_folder}/workshop/workshop_module.cpp)
+target_include_directories(zimrona_workshop_program PRIVATE ${PROJECT_SOURCE_DIR}/tools)
+target_compile_options(zimrona_workshop_program PRIVATE ${ZIMRONA_WARNINGS})
+target_link_libraries(zimrona_workshop_program PRIVATE zimrona_puzzle zimrona_stories zimrona_ui
+  zimrona_teacher zimrona_state zimrona_platform ${workshop_spelling})
+if(workshop_spelling)
+  target_compile_definitions(zimrona_workshop_program PRIVATE ZIMRONA_PAGE_HUNSPELL=1)
+endif()
+set(workshop_exports _workshop_start _workshop_check _workshop_take_built _workshop_without_marks
+  _workshop_open_stories _workshop_read_teacher _workshop_write_teacher _workshop_answer
+  _workshop_bytes _workshop_load_dictionary _malloc _free)
+list(JOIN workshop_exports "," workshop_exports_list)
+set_target_properties(zimrona_workshop_program PROPERTIES OUTPUT_NAME zimrona-workshop SUFFIX .js)
+target_link_options(zimrona_workshop_program PRIVATE
+  # Its wasm goes into the page gzipped (see below), not as base64 inside its script.
+  -sMODULARIZE=1 -sEXPORT_NAME=ZimronaWorkshopProgram -sENVIRONMENT=web
+  -sALLOW_MEMORY_GROWTH=1 -sFORCE_FILESYSTEM=1
+  -sEXPORTED_FUNCTIONS=${workshop_exports_list}
+  -sEXPORTED_RUNTIME_METHODS=UTF8ToString,stringToUTF8,lengthBytesUTF8,FS)
 
 # The game's icon as the page's own favicon, a data: address, so the page stays one file.
 set(web_icon ${PROJECT_SOURCE_DIR}/data/icons/zimrona.svg)
@@ -26,13 +85,21 @@ configure_file(${web_folder}/shell.html ${web_shell} @ONLY)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${web_icon})
 
 add_executable(zimrona_page src/shell/main.cpp)
+add_dependencies(zimrona_page zimrona_workshop_program)
 set_target_properties(zimrona_page PROPERTIES OUTPUT_NAME zimrona SUFFIX .html
-  LINK_DEPENDS "${web_shell};${web_folder}/page.js;${PROJECT_SOURCE_DIR}/data/stories.dat")
+  LINK_DEPENDS "${web_shell};${web_folder}/page.js;${PROJECT_SOURCE_DIR}/data/stories.dat;\
+${web_folder}/workshop.js;${web_folder}/workshop.css;${PROJECT_SOURCE_DIR}/data/stories.txt;\
+${CMAKE_CURRENT_BINARY_DIR}/zimrona-workshop.js;${CMAKE_CURRENT_BINARY_DIR}/zimrona-workshop.wasm")
 target_compile_options(zimrona_page PRIVATE ${ZIMRONA_WARNINGS})
 target_link_libraries(zimrona_page PRIVATE zimrona_host_web zimrona_shell)
 target_link_options(zimrona_page PRIVATE
   # The game's waits go back to the browser and come back; a deep wait needs a deep stack.
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
+  # Code that never waits need not be able to unwind: the C++ library, the C library's printing,
+  # allocation and the exceptions' run time, the timer's ticks and the speaker (run from the page's
+  # timer and sound, which must never wait), and the page's own calls into the game. A seventh of
+  # the page's size, and less to compile and run before the first screen.
+  "-sASYNCIFY_REMOVE=${web_never_wait_list}"
   -sSINGLE_FILE=1 -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1
   # Debian's emscripten cannot minify the HTML.
   -sMINIFY_HTML=0
@@ -40,6 +107,28 @@ target_link_options(zimrona_page PRIVATE
   "SHELL:--embed-file ${PROJECT_SOURCE_DIR}/data/stories.dat@/bundled/stories.dat"
   "SHELL:--shell-file ${web_shell}"
   "SHELL:--pre-js ${web_folder}/page.js")
+
+# The workshop put into the page once it is linked.
+set(workshop_parts
+  "zimrona-workshop-program=$<TARGET_FILE:zimrona_workshop_program>"
+  "zimrona-workshop-wasm=gzip:$<TARGET_FILE_DIR:zimrona_workshop_program>/zimrona-workshop.wasm"
+  "zimrona-workshop-script=${web_folder}/workshop.js"
+  "zimrona-workshop-style=${web_folder}/workshop.css"
+  "zimrona-workshop-stories=${PROJECT_SOURCE_DIR}/data/stories.txt")
+list(JOIN workshop_parts "|" workshop_parts)
+add_custom_command(TARGET zimrona_page POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -DPAGE=$<TARGET_FILE:zimrona_page> "-DPARTS=${workshop_parts}"
+    -P ${web_folder}/workshop/embed_workshop.cmake
+  VERBATIM)
+
+# The Hebrew dictionary beside the page, for the workshop's spelling when the page is served.
+foreach(ending aff dic)
+  if(EXISTS /usr/share/hunspell/he_IL.${ending})
+    add_custom_command(TARGET zimrona_page POST_BUILD
+      COMMAND ${CMAKE_COMMAND} -E copy_if_different /usr/share/hunspell/he_IL.${ending}
+        ${CMAKE_CURRENT_BINARY_DIR}/he_IL.${ending})
+  endif()
+endforeach()
 
 # The files beside the page that make it an installable app.
 find_program(ZIMRONA_RSVG_CONVERT rsvg-convert NO_CMAKE_FIND_ROOT_PATH REQUIRED)

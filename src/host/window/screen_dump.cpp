@@ -9,8 +9,8 @@
 
 namespace {
 
-constexpr char kMagic[8] = {'Z', 'S', 'C', 'R', 'E', 'E', 'N', '1'};
-constexpr std::size_t kFields = 11;  // 32-bit numbers after the magic
+constexpr char kMagic[8] = {'Z', 'S', 'C', 'R', 'E', 'E', 'N', '2'};
+constexpr std::size_t kFields = 12;  // 32-bit numbers after the magic
 constexpr std::size_t kSize = sizeof kMagic + kFields * 4 + 4000;
 
 void PutNumber(std::string& out, std::uint32_t value) {
@@ -29,9 +29,10 @@ std::uint32_t GetNumber(const std::string& in, std::size_t at) {
 
 bool WriteScreenDump(const std::string& path, const ScreenDump& dump) {
   std::string bytes(kMagic, sizeof kMagic);
-  for (int value : {static_cast<int>(dump.frame), dump.columns, dump.cursor_column, dump.cursor_row,
-                    dump.cursor_visible ? 1 : 0, dump.phase.text_shown ? 1 : 0,
-                    dump.phase.cursor_shown ? 1 : 0, dump.scale, dump.left, dump.top, 0}) {
+  for (int value :
+       {static_cast<int>(dump.frame), dump.columns, dump.cursor_column, dump.cursor_row,
+        dump.cursor_visible ? 1 : 0, dump.phase.text_shown ? 1 : 0, dump.phase.cursor_shown ? 1 : 0,
+        dump.scale, dump.left, dump.top, dump.width, dump.height}) {
     PutNumber(bytes, static_cast<std::uint32_t>(value));
   }
   bytes.append(reinterpret_cast<const char*>(dump.cells.data()), dump.cells.size());
@@ -63,6 +64,8 @@ std::optional<ScreenDump> ReadScreenDump(const std::string& path) {
   dump.scale = field(7);
   dump.left = field(8);
   dump.top = field(9);
+  dump.width = field(10);
+  dump.height = field(11);
   std::memcpy(dump.cells.data(), bytes.data() + sizeof kMagic + kFields * 4, dump.cells.size());
   return dump;
 }
@@ -76,8 +79,10 @@ void WindowConsole::DumpFrame(const BlinkPhase& phase) {
   dump.cursor_row = view_.cursor_row;
   dump.cursor_visible = view_.cursor_visible;
   dump.phase = phase;
-  dump.scale = scale_;
-  dump.left = left_;
-  dump.top = top_;
+  dump.scale = place_.width == scaler_.Factor() * kVideoWidth ? scaler_.Factor() : 0;
+  dump.left = place_.left;
+  dump.top = place_.top;
+  dump.width = place_.width;
+  dump.height = place_.height;
   WriteScreenDump(dump_path_, dump);
 }

@@ -18,8 +18,9 @@ struct ScreenDump {
   int cursor_column = 1, cursor_row = 1;
   bool cursor_visible = false;
   BlinkPhase phase;
-  // Where the picture lies in the window: its scale and top left corner, in window pixels.
-  int scale = 1, left = 0, top = 0;
+  // Where the picture lies in the window: its top left corner and size, in window pixels, and its
+  // whole factor (0 when it is drawn at another size).
+  int scale = 1, left = 0, top = 0, width = kVideoWidth, height = kVideoHeight;
 
   ScreenView View() const {
     return ScreenView{cells.data(), columns, 25, cursor_column, cursor_row, cursor_visible};

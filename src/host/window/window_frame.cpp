@@ -16,7 +16,7 @@ void WindowConsole::Draw() {
     sdl_->SDL_UpdateWindowSurface(window_);
     update_all_ = false;
   } else {
-    UpdateRows(rows);
+    UpdateRows();
   }
   ++frames_;
   // A key's frame is the first after the program took the key.

@@ -1,16 +1,28 @@
-// The window's pixels: the palette mapped to the surface's format, the picture scaled by whole
-// pixels into the middle of the window, and only the changed rows sent to the display.
+// The window's pixels: the palette mapped to the surface's format, the picture placed in the
+// window (the largest 16:10 fit, or whole factors only) and drawn at that size, and only the
+// window's rows that changed sent to the display.
 #include <algorithm>
 #include <cstring>
 
 #include "host/window/private/window_backend.h"
 
+namespace {
+
+bool EightBitChannel(std::uint32_t mask, std::uint8_t shift) {
+  return mask == (0xFFU << shift);
+}
+
+}  // namespace
+
 bool WindowConsole::Layout() {
   surface_ = sdl_->SDL_GetWindowSurface(window_);
   if (surface_ == nullptr || surface_->w <= 0 || surface_->h <= 0) return false;
-  scale_ = std::max(1, std::min(surface_->w / kVideoWidth, surface_->h / kVideoHeight));
-  left_ = (surface_->w - kVideoWidth * scale_) / 2;
-  top_ = (surface_->h - kVideoHeight * scale_) / 2;
+  place_ = PlacePicture(surface_->w, surface_->h, scale_mode_);
+  // Whole factors never cut the picture: a window too small for the first shows it shrunk.
+  if (place_.left < 0 || place_.top < 0)
+    place_ = PlacePicture(surface_->w, surface_->h, ScaleMode::kSharp);
+  if (scaler_.Width() != place_.width || scaler_.Height() != place_.height)
+    scaler_.Resize(place_.width, place_.height);
   // SDL_MapRGB is not among the calls we load; the masks of the surface say the same, for
   // channels of any width.
   const SDL_PixelFormat& format = *surface_->format;
@@ -24,7 +36,14 @@ bool WindowConsole::Layout() {
                    channel(g, format.Gmask, format.Gshift) |
                    channel(b, format.Bmask, format.Bshift) | format.Amask;
   }
-  scaled_row_.assign(static_cast<std::size_t>(kVideoWidth * scale_), 0);
+  blends_in_place_ = format.BytesPerPixel == 4 && surface_->pitch % 4 == 0 &&
+                     EightBitChannel(format.Rmask, format.Rshift) &&
+                     EightBitChannel(format.Gmask, format.Gshift) &&
+                     EightBitChannel(format.Bmask, format.Bshift) &&
+                     (format.Amask == 0 || EightBitChannel(format.Amask, format.Ashift));
+  mapped_picture_.assign(blends_in_place_ ? kVideoWidth * kVideoHeight : 0, 0);
+  converted_.assign(blends_in_place_ ? 0 : static_cast<std::size_t>(place_.width) * place_.height,
+                    0);
   sdl_->SDL_FillRect(surface_, nullptr, mapped_[0]);  // the letterbox's black
   card_.Invalidate();
   layout_stale_ = false;
@@ -33,73 +52,89 @@ bool WindowConsole::Layout() {
 }
 
 void WindowConsole::Blit(std::uint32_t rows) {
-  if (surface_->format->BytesPerPixel != 4) {
-    // A surface of another depth (rare): SDL converts and scales each changed row itself; the
-    // scale is whole, so its nearest pixel is ours.
-    SDL_Surface* picture = sdl_->SDL_CreateRGBSurfaceWithFormatFrom(
-        const_cast<std::uint32_t*>(card_.Pixels()), kVideoWidth, kVideoHeight, 32, kVideoWidth * 4,
-        SDL_PIXELFORMAT_RGBA32);
-    if (picture == nullptr) return;
-    for (int row = 0; row < kVideoRows; ++row) {
-      if ((rows & (1U << row)) == 0) continue;
-      SDL_Rect from{0, row * kGlyphHeight, kVideoWidth, kGlyphHeight};
-      SDL_Rect to{left_, top_ + row * kGlyphHeight * scale_, kVideoWidth * scale_,
-                  kGlyphHeight * scale_};
-      sdl_->SDL_UpperBlitScaled(picture, &from, surface_, &to);
-    }
-    sdl_->SDL_FreeSurface(picture);
-    return;
-  }
-  const bool lock = SDL_MUSTLOCK(surface_);
-  if (lock && sdl_->SDL_LockSurface(surface_) != 0) return;
-  // The part of a scaled row that lies inside the window (all of it unless the window is smaller
-  // than the picture).
-  const int first_x = std::max(0, left_);
-  const int last_x = std::min(surface_->w, left_ + kVideoWidth * scale_);
-  auto* base = static_cast<std::uint8_t*>(surface_->pixels);
+  changed_count_ = 0;
+  if (rows == 0) return;
+  // For each text row, the columns of the picture whose pixels changed (none: end <= first).
+  std::array<int, kVideoRows> first_x{}, end_x{};
   for (int row = 0; row < kVideoRows; ++row) {
     if ((rows & (1U << row)) == 0) continue;
+    if (!blends_in_place_) {
+      first_x[static_cast<std::size_t>(row)] = 0;
+      end_x[static_cast<std::size_t>(row)] = kVideoWidth;
+      continue;
+    }
+    // The changed lines in the surface's colours first (the rows drawn at an edge between two
+    // text rows blend lines of both), and where they changed: a blinking cursor redraws its cell,
+    // not the width of the window.
+    int first = kVideoWidth, end = 0;
     for (int line = row * kGlyphHeight; line < (row + 1) * kGlyphHeight; ++line) {
       const auto* source =
           reinterpret_cast<const std::uint8_t*>(card_.Pixels() + line * kVideoWidth);
-      std::uint32_t* out = scaled_row_.data();
+      std::uint32_t* mapped = mapped_picture_.data() + line * kVideoWidth;
       for (int x = 0; x < kVideoWidth; ++x, source += 4) {
         const std::uint32_t pixel =
             mapped_[((source[0] >> 6) << 4) | ((source[1] >> 6) << 2) | (source[2] >> 6)];
-        out = std::fill_n(out, scale_, pixel);
-      }
-      if (last_x <= first_x) continue;
-      for (int k = 0; k < scale_; ++k) {
-        const int y = top_ + line * scale_ + k;
-        if (y < 0 || y >= surface_->h) continue;
-        std::memcpy(base + static_cast<std::ptrdiff_t>(y) * surface_->pitch + first_x * 4,
-                    scaled_row_.data() + (first_x - left_),
-                    static_cast<std::size_t>(last_x - first_x) * 4);
+        if (mapped[x] == pixel && !update_all_) continue;
+        mapped[x] = pixel;
+        first = std::min(first, x);
+        end = std::max(end, x + 1);
       }
     }
+    first_x[static_cast<std::size_t>(row)] = first;
+    end_x[static_cast<std::size_t>(row)] = end;
   }
-  if (lock) sdl_->SDL_UnlockSurface(surface_);
-}
-
-void WindowConsole::UpdateRows(std::uint32_t rows) {
-  std::array<SDL_Rect, kVideoRows> rects{};
-  int count = 0;
+  const bool lock = SDL_MUSTLOCK(surface_);
+  if (blends_in_place_ && lock && sdl_->SDL_LockSurface(surface_) != 0) return;
+  const std::ptrdiff_t pitch = surface_->pitch / 4;
+  auto* base = static_cast<std::uint32_t*>(surface_->pixels);
   for (int row = 0; row < kVideoRows;) {
-    if ((rows & (1U << row)) == 0) {
+    const auto at = static_cast<std::size_t>(row);
+    if (end_x[at] <= first_x[at]) {
       ++row;
       continue;
     }
-    int end = row;
-    while (end < kVideoRows && (rows & (1U << end)) != 0) ++end;
-    SDL_Rect rect{left_, top_ + row * kGlyphHeight * scale_, kVideoWidth * scale_,
-                  (end - row) * kGlyphHeight * scale_};
-    // Only what lies inside the window.
-    const int x0 = std::max(rect.x, 0), y0 = std::max(rect.y, 0);
-    const int x1 = std::min(rect.x + rect.w, surface_->w),
-              y1 = std::min(rect.y + rect.h, surface_->h);
-    if (x1 > x0 && y1 > y0)
-      rects[static_cast<std::size_t>(count++)] = SDL_Rect{x0, y0, x1 - x0, y1 - y0};
+    // A band of text rows with changes, and the columns that changed in any of them.
+    int end = row, from_x = kVideoWidth, to_x = 0;
+    while (end < kVideoRows &&
+           end_x[static_cast<std::size_t>(end)] > first_x[static_cast<std::size_t>(end)]) {
+      from_x = std::min(from_x, first_x[static_cast<std::size_t>(end)]);
+      to_x = std::max(to_x, end_x[static_cast<std::size_t>(end)]);
+      ++end;
+    }
+    int first = 0, last = 0, first_column = 0, end_column = 0;
+    scaler_.RowsOfLines(row * kGlyphHeight, end * kGlyphHeight, first, last);
+    scaler_.ColumnsOfPixels(from_x, to_x, first_column, end_column);
     row = end;
+    if (last <= first || end_column <= first_column) continue;
+    if (blends_in_place_) {
+      scaler_.Draw(mapped_picture_.data(), first, last,
+                   base + (place_.top + first) * pitch + place_.left, pitch, first_column,
+                   end_column);
+    } else {
+      scaler_.Draw(card_.Pixels(), first, last,
+                   converted_.data() + static_cast<std::ptrdiff_t>(first) * place_.width,
+                   place_.width);
+    }
+    changed_[static_cast<std::size_t>(changed_count_++)] = SDL_Rect{
+        place_.left + first_column, place_.top + first, end_column - first_column, last - first};
   }
-  if (count > 0) sdl_->SDL_UpdateWindowSurfaceRects(window_, rects.data(), count);
+  if (blends_in_place_ && lock) sdl_->SDL_UnlockSurface(surface_);
+  if (!blends_in_place_) BlitConverted();
+}
+
+void WindowConsole::BlitConverted() {
+  SDL_Surface* picture = sdl_->SDL_CreateRGBSurfaceWithFormatFrom(
+      converted_.data(), place_.width, place_.height, 32, place_.width * 4, SDL_PIXELFORMAT_RGBA32);
+  if (picture == nullptr) return;
+  for (int i = 0; i < changed_count_; ++i) {
+    SDL_Rect to = changed_[static_cast<std::size_t>(i)];
+    SDL_Rect from{to.x - place_.left, to.y - place_.top, to.w, to.h};
+    sdl_->SDL_UpperBlit(picture, &from, surface_, &to);
+  }
+  sdl_->SDL_FreeSurface(picture);
+}
+
+void WindowConsole::UpdateRows() {
+  if (changed_count_ > 0)
+    sdl_->SDL_UpdateWindowSurfaceRects(window_, changed_.data(), changed_count_);
 }

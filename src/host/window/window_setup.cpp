@@ -1,15 +1,29 @@
-// Opening the window: SDL's video loaded and started, the window made at the largest whole scale
-// that fits; and closing it again.
+// Opening the window: SDL's video loaded and started, the window made at twice the picture's size
+// or the largest that fits; and closing it again.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
 #include "host/window/private/window_backend.h"
 #include "host/window/private/window_clock.h"
+#include "host/window/private/window_signals.h"
 #include "host/window/private/xlib_hooks.h"
+#include "host/window/window_icon.h"
 
 namespace {
 
 constexpr const char* kTitle = "Zimrona";
+
+// The calls of the window that is open, for the waker of its waits.
+const SdlVideo* woken_sdl = nullptr;
+
+// On the signal waker's thread: an event of no meaning ends the window's wait, which then looks at
+// the signal.
+void WakeTheWindow() {
+  SDL_Event event{};
+  event.type = SDL_USEREVENT;
+  woken_sdl->SDL_PushEvent(&event);
+}
 
 }  // namespace
 
@@ -40,25 +54,39 @@ bool WindowConsole::Open(std::string& error) {
     sdl_->SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   }
 
-  int scale = 1;
+  // At twice the picture's size where the screen has room, else as large as it has room for.
+  int width = kVideoWidth, height = kVideoHeight;
   SDL_Rect usable{};
   if (sdl_->SDL_GetDisplayUsableBounds(0, &usable) == 0) {
-    for (int s = kFirstScale; s > 1; --s) {
-      if (kVideoWidth * s <= usable.w && kVideoHeight * s + kFrameAllowance <= usable.h) {
-        scale = s;
-        break;
-      }
+    const PicturePlace room =
+        PlacePicture(std::min(usable.w, kVideoWidth * kFirstScale),
+                     std::min(usable.h - kFrameAllowance, kVideoHeight * kFirstScale), scale_mode_);
+    if (room.left >= 0 && room.top >= 0 && room.width >= kVideoWidth) {
+      width = room.width;
+      height = room.height;
     }
   }
-  window_ = sdl_->SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                   kVideoWidth * scale, kVideoHeight * scale, SDL_WINDOW_RESIZABLE);
+  window_ = sdl_->SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                                   height, SDL_WINDOW_RESIZABLE);
   if (window_ == nullptr) {
     error = sdl_->SDL_GetError();
     sdl_->SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return false;
   }
   sdl_->SDL_SetWindowMinimumSize(window_, kVideoWidth, kVideoHeight);
+  // The desktop entry's picture, for the window's frame and the task bar.
+  if (kWindowIconSize > 0) {
+    SDL_Surface* icon = sdl_->SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<unsigned char*>(kWindowIcon), kWindowIconSize, kWindowIconSize, 32,
+        kWindowIconSize * 4, SDL_PIXELFORMAT_RGBA32);
+    if (icon != nullptr) {
+      sdl_->SDL_SetWindowIcon(window_, icon);
+      sdl_->SDL_FreeSurface(icon);
+    }
+  }
   sdl_->SDL_StartTextInput();
+  woken_sdl = sdl_;
+  SetEndSignalWaker(WakeTheWindow);
   blink_start_ms_ = WindowNowMs();
   layout_stale_ = true;
 
@@ -69,6 +97,8 @@ bool WindowConsole::Open(std::string& error) {
 
 void WindowConsole::Close() {
   if (window_ == nullptr) return;
+  // No wake may go through the window once it is gone (the X library would end the process).
+  SetEndSignalWaker(nullptr);
   sdl_->SDL_DestroyWindow(window_);
   window_ = nullptr;
   surface_ = nullptr;

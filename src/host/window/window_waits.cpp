@@ -7,9 +7,9 @@
 #include "host/window/private/window_clock.h"
 
 int WindowConsole::UntilBlinkChange() const {
-  if (!have_view_ || !ViewBlinks(view_)) return kLongestWaitMs;
+  if (!have_view_ || !ViewBlinks(view_)) return kNoBlinkMs;
   // One past the turn, so that the phase has turned when we look.
-  return std::min(kLongestWaitMs, MsUntilBlinkChange(WindowNowMs() - blink_start_ms_) + 1);
+  return MsUntilBlinkChange(WindowNowMs() - blink_start_ms_) + 1;
 }
 
 void WindowConsole::Present(const ScreenView& view) {

@@ -28,9 +28,11 @@
   X(SDL_FillRect)                       \
   X(SDL_CreateRGBSurfaceWithFormatFrom) \
   X(SDL_FreeSurface)                    \
-  X(SDL_UpperBlitScaled)                \
+  X(SDL_UpperBlit)                      \
+  X(SDL_SetWindowIcon)                  \
   X(SDL_WaitEventTimeout)               \
   X(SDL_PollEvent)                      \
+  X(SDL_PushEvent)                      \
   X(SDL_EventState)                     \
   X(SDL_StartTextInput)
 

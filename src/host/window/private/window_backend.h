@@ -18,25 +18,36 @@
 #include "host/window/private/sdl_video.h"
 #include "platform/console_backend.h"
 #include "platform/crt.h"
+#include "platform/picture_scale.h"
 #include "platform/video_card.h"
 
-// The window opens at this scale when the screen has room for it, else at the largest that fits.
+// The window opens at this scale when the screen has room for it, else at the largest size that
+// fits.
 inline constexpr int kFirstScale = 2;
 // Room left for the window's frame and the desktop's bars when the first scale is chosen.
 inline constexpr int kFrameAllowance = 64;
-// The longest single wait: a signal may wake another of the game's threads instead of the one that
-// waits for the window, so the signals are looked at least this often.
-inline constexpr int kLongestWaitMs = 100;
+// A wait while nothing blinks has no bound of its own: an end signal wakes it through an event
+// (SetEndSignalWaker), a key or the window's own events through SDL.
+inline constexpr int kNoBlinkMs = 1 << 30;
 
 inline constexpr std::size_t kMostKeysWaiting = 16;
 
 class WindowConsole : public ConsoleBackend {
  public:
+  // Before Open: how the picture fills the window.
+  void SetScaleMode(ScaleMode mode) { scale_mode_ = mode; }
   bool Open(std::string& error);
   void Close();
   // True while the program runs: only then may a closed window or a signal halt it.
   void SetRunning(bool running) { running_ = running; }
   int EndCode() const { return end_code_; }
+
+  // After the program: true while the window is there to show the end messages (not closed, the
+  // display not lost, no end signal).
+  bool CanShowMessages() const;
+  // Shows the messages as the old text screen showed what a program printed as it ended (grey on
+  // black from the top, the cursor below them), until a key, the window's close or an end signal.
+  void ShowMessagesUntilKey(const std::vector<std::string>& messages);
 
   void Present(const ScreenView& view) override;
   void WaitForKeys(std::deque<PcKey>& keys, int timeout_ms) override;
@@ -55,8 +66,12 @@ class WindowConsole : public ConsoleBackend {
   // Draws what changed since the last frame, if anything did.
   void Draw();
   bool Layout();
+  // Draws the changed text rows (bit r for row r + 1) into the window's pixels and notes the
+  // parts of the window they cover, for UpdateRows.
   void Blit(std::uint32_t rows);
-  void UpdateRows(std::uint32_t rows);
+  // A surface of another kind than four 8-bit channels (rare): drawn beside it, SDL converts.
+  void BlitConverted();
+  void UpdateRows();
   // The frame's records, when the environment asks for them.
   void OpenTimingLog();
   void CloseTimingLog();
@@ -69,12 +84,22 @@ class WindowConsole : public ConsoleBackend {
   SDL_Surface* surface_ = nullptr;
   bool layout_stale_ = true;
   bool update_all_ = true;
-  int scale_ = 1, left_ = 0, top_ = 0;
+  ScaleMode scale_mode_ = ScaleMode::kSharp;
+  // Where the picture lies in the window, and its drawing at that size.
+  PicturePlace place_;
+  PictureScaler scaler_;
   int windowed_width_ = 0, windowed_height_ = 0;  // the size before full screen
   // The surface's pixel for each colour of the palette, by the top two bits of red, green and blue
   // (each colour's components are 00, 55, AA or FF, so these tell them apart).
   std::array<std::uint32_t, 64> mapped_{};
-  std::vector<std::uint32_t> scaled_row_;
+  // The surface has four 8-bit channels, which the scaler blends in place.
+  bool blends_in_place_ = true;
+  // The video card's picture in the surface's pixels (or, for a converted surface, the picture
+  // at its size in RGBA bytes).
+  std::vector<std::uint32_t> mapped_picture_, converted_;
+  // The parts of the window the last Blit drew.
+  std::array<SDL_Rect, kVideoRows> changed_{};
+  int changed_count_ = 0;
 
   VideoCard card_;
   std::array<std::uint8_t, kScreenMemoryBytes> cells_{};

@@ -7,3 +7,6 @@
 void InstallWindowEndSignals();
 // The first end signal that came, or 0; read by the window's waits on the main thread.
 int WindowEndSignal();
+// Called by the window once it can be woken, and with nullptr before it closes (waiting for a
+// wake under way to end): wake is called on a thread of its own after each end signal.
+void SetEndSignalWaker(void (*wake)());
