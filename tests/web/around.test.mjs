@@ -184,7 +184,9 @@ describe('the words and the controls', () => {
       await page.click('#help-button');
       const english = await page.evaluate(() => document.body.innerText);
       assert.match(english, /\?scale=whole after the address/);
-      assert.ok(!/[\u05D0-\u05EA]{3}/.test(english.replace('עברית', '')), english);
+      // Only the language switch and the teachers' workshop (a Hebrew tool) keep Hebrew names.
+      assert.ok(!/[\u05D0-\u05EA]{3}/.test(english.replace('עברית', '').replace('למורים', '')),
+                english);
       await page.click('#panel-close');
       await page.click('#language');
       assert.deepEqual(await root(), ['he', 'rtl']);
@@ -212,7 +214,7 @@ describe('the words and the controls', () => {
       const page = await open(server.url);
       await settled(page);
       const reached = [];
-      for (let i = 0; i < 5; ++i) {
+      for (let i = 0; i < 6; ++i) {
         await page.keyboard.press('Tab');
         reached.push(await page.evaluate(() => {
           const element = document.activeElement;
@@ -222,7 +224,8 @@ describe('the words and the controls', () => {
         }));
       }
       assert.deepEqual(reached.map(([id]) => id),
-                       ['canvas', 'help-button', 'toggle-keyboard', 'fullscreen', 'language']);
+                       ['canvas', 'teachers', 'help-button', 'toggle-keyboard', 'fullscreen',
+                        'language']);
       assert.ok(reached.every(([, shown]) => shown), JSON.stringify(reached));
       // Back to the help button: Enter opens the panel and the game stays on its screen.
       const shown = (await screen(page)).text;

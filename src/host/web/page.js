@@ -983,13 +983,18 @@ var page = (function () {
       button.textContent = 'למורים';
       button.addEventListener('click', openWorkshop);
       $('controls').prepend(button);  // first of the page's controls
-      const data = $('zimrona-class');
+      // The workshop's parts and the class's data stand after the program's script, and the
+      // program may start before the browser has read that far: they are looked at once it has.
+      const parsed = document.readyState !== 'loading' ? Promise.resolve()
+          : new Promise((resolve) => document.addEventListener('DOMContentLoaded', resolve));
       const link = location.hash.startsWith('#s=') ? location.hash : null;
-      if (data !== null || link !== null) {
-        // The game waits for the teacher's stories to be checked; faulty ones are named and the
-        // stories it would otherwise play are played.
-        addRunDependency('teacher-stories');
-        loadWorkshop().then(async (w) => {
+      // The game waits for the teacher's stories to be checked; faulty ones are named and the
+      // stories it would otherwise play are played.
+      addRunDependency('teacher-stories');
+      parsed.then(() => {
+        const data = $('zimrona-class');
+        if (data === null && link === null) return null;
+        return loadWorkshop().then(async (w) => {
           if (data !== null) {
             const read = w.readClassPage(data.textContent);
             if (read.ok) {
@@ -1004,10 +1009,10 @@ var page = (function () {
             if (read.ok) chosen = read.files;
             else notice(read.message);
           }
-        }).catch((error) => notice('שגיאה בקריאת הסיפורים של המורה: ' + error))
-          .finally(() => removeRunDependency('teacher-stories'));
-      }
-      if (location.hash === '#teacher') openWorkshop();
+        });
+      }).catch((error) => notice('שגיאה בקריאת הסיפורים של המורה: ' + error))
+        .finally(() => removeRunDependency('teacher-stories'));
+      if (location.hash === '#teacher') parsed.then(openWorkshop);
       window.addEventListener('hashchange', () => {
         if (location.hash === '#teacher') openWorkshop();
         // A link pasted over the page's address: its stories are checked and played from the start.
