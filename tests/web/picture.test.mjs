@@ -109,10 +109,10 @@ describe('the picture\'s size and sharpness', () => {
   }
 
   test('whole factors, each pixel a square of device pixels: always with ?scale=whole, and where ' +
-       'one leaves at most 5 % of the width unused', async () => {
+       'one leaves at most 2 % of the width unused', async () => {
     for (const [query, viewport, factor] of [['?scale=whole', { width: 1000, height: 700 }, 1],
                                              ['?scale=whole', { width: 1400, height: 1000 }, 2],
-                                             ['', { width: 1320, height: 1000 }, 2]]) {
+                                             ['', { width: 1300, height: 1000 }, 2]]) {
       const page = await open(query, { viewport });
       const view = await assertDrawnAsReference(page);
       assert.deepEqual([view.factor, view.smooth, view.width], [factor, false, 640 * factor]);

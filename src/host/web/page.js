@@ -399,10 +399,10 @@ var page = (function () {
   // picture enlarged by the next whole factor above the size shown (each pixel a square), then
   // smoothed down to the size, so a cell's edge blurs by one device pixel at most and no row or
   // column is lost or doubled.
-  const view = { width: 0, height: 0, factor: 1, smooth: false, columns: null, rows: null,
-                 middle: null };
-  // A whole factor that leaves at most this much of the largest size unused is used as it is.
-  const kWholeEnough = 0.95;
+  const view = { width: 0, height: 0, factor: 1, smooth: false, drawing: 0 };
+  // A whole factor that leaves at most this much of the largest size unused is used as it is (as
+  // in the window).
+  const kWholeEnough = 0.98;
 
   function chooseSize(areaWidth, areaHeight) {
     const width = Math.max(1, Math.min(areaWidth, Math.floor(areaHeight * kWidth / kHeight)));
@@ -412,32 +412,6 @@ var page = (function () {
     }
     const height = Math.max(1, Math.round(width * kHeight / kWidth));
     return { width, height, factor: Math.ceil(width / kWidth), smooth: true };
-  }
-
-  // For each pixel of a line of size pixels: the first of the picture's pixels (of count) it is
-  // made from, and their weights. The picture stands enlarged by factor (each pixel a square);
-  // the triangle filter, widened to the step between pixels shown, smooths it down to size.
-  function smoothingTaps(count, factor, size) {
-    const source = count * factor;
-    const step = source / size;
-    const support = Math.max(step, 1);
-    const taps = [];
-    for (let x = 0; x < size; ++x) {
-      const centre = (x + 0.5) * step;
-      const start = Math.max(Math.floor(centre - support + 0.5), 0);
-      const stop = Math.min(Math.floor(centre + support + 0.5), source);
-      const first = Math.floor(start / factor);
-      const weights = new Float32Array(Math.floor((stop - 1) / factor) - first + 1);
-      let sum = 0;
-      for (let j = start; j < stop; ++j) {
-        const weight = Math.max(0, 1 - Math.abs((j + 0.5 - centre) / support));
-        weights[Math.floor(j / factor) - first] += weight;
-        sum += weight;
-      }
-      for (let i = 0; i < weights.length; ++i) weights[i] /= sum;
-      taps.push({ first, weights });
-    }
-    return taps;
   }
 
   function fitCanvas() {
@@ -462,26 +436,10 @@ var page = (function () {
     Object.assign(view, size);
     canvas.width = size.width;
     canvas.height = size.height;
-    if (size.smooth) {
-      view.columns = smoothingTaps(kWidth, size.factor, size.width);
-      view.rows = smoothingTaps(kHeight, size.factor, size.height);
-      view.middle = new Float32Array(kHeight * size.width * 3);
-    } else {
-      view.columns = view.rows = view.middle = null;
-    }
+    view.drawing = 0;  // the scaler is sized at the next drawing, once the program runs
     if (state.pixels === 0) return;
     if (!size.smooth) keepPicture(0, kWidth, 0, kHeight);
     drawRegion(0, kWidth, 0, kHeight);
-  }
-
-  // The first and the end of the canvas's pixels (of a line of size) that the picture's pixels
-  // first to end reach, by the taps of that line.
-  function reach(taps, first, end) {
-    let from = 0;
-    while (from < taps.length && taps[from].first + taps[from].weights.length <= first) ++from;
-    let to = from;
-    while (to < taps.length && taps[to].first < end) ++to;
-    return [from, to];
   }
 
   // Draws the picture's pixels left to right, rows first to end, onto the canvas.
@@ -493,49 +451,14 @@ var page = (function () {
                         (right - left) * k, (end - first) * k);
       return;
     }
-    const width = view.width;
-    const [x0, x1] = reach(view.columns, left, right);
-    const [y0, y1] = reach(view.rows, first, end);
+    // The program's scaler, the window's own, draws into its memory what these pixels reach.
+    if (view.drawing === 0) view.drawing = Module._zimrona_scale_resize(view.width, view.height);
+    const at = Module._zimrona_scale_draw(state.pixels, left, right, first, end) >> 2;
+    const [x0, x1, y0, y1] = HEAP32.subarray(at, at + 4);
     if (x1 <= x0 || y1 <= y0) return;
-    // Across, each row on its own, into the rows kept between the two passes.
-    const pixels = HEAPU8.subarray(state.pixels, state.pixels + kWidth * kHeight * 4);
-    const middle = view.middle;
-    for (let y = first; y < end; ++y) {
-      let out = (y * width + x0) * 3;
-      for (let x = x0; x < x1; ++x) {
-        const { first: from, weights } = view.columns[x];
-        let r = 0, g = 0, b = 0;
-        for (let i = 0, at = (y * kWidth + from) * 4; i < weights.length; ++i, at += 4) {
-          r += weights[i] * pixels[at];
-          g += weights[i] * pixels[at + 1];
-          b += weights[i] * pixels[at + 2];
-        }
-        middle[out++] = r;
-        middle[out++] = g;
-        middle[out++] = b;
-      }
-    }
-    // Down, for the canvas's pixels that these reach.
-    const patch = new ImageData(x1 - x0, y1 - y0);
-    const data = patch.data;
-    let out = 0;
-    for (let y = y0; y < y1; ++y) {
-      const { first: from, weights } = view.rows[y];
-      for (let x = x0; x < x1; ++x) {
-        let r = 0, g = 0, b = 0;
-        for (let i = 0, at = (from * width + x) * 3; i < weights.length; ++i, at += width * 3) {
-          r += weights[i] * middle[at];
-          g += weights[i] * middle[at + 1];
-          b += weights[i] * middle[at + 2];
-        }
-        data[out] = r;  // rounded to the nearest by the clamped array
-        data[out + 1] = g;
-        data[out + 2] = b;
-        data[out + 3] = 255;
-        out += 4;
-      }
-    }
-    context.putImageData(patch, x0, y0);
+    const bytes = new Uint8ClampedArray(HEAPU8.buffer, view.drawing, view.width * view.height * 4);
+    context.putImageData(new ImageData(bytes, view.width, view.height), 0, 0, x0, y0, x1 - x0,
+                         y1 - y0);
   }
 
   // The picture as last drawn, to find the few pixels a change really touched (the cursor's

@@ -7,7 +7,8 @@ zimrona_room(zimrona_host_web host/web DEPS zimrona_host_run zimrona_platform)
 
 set(web_folder ${PROJECT_SOURCE_DIR}/src/host/web)
 set(web_exports _main _zimrona_key _zimrona_key_text _zimrona_restart _zimrona_timer
-  _zimrona_fill_audio _zimrona_audio_quiet _zimrona_first_choice)
+  _zimrona_fill_audio _zimrona_audio_quiet _zimrona_first_choice _zimrona_scale_resize
+  _zimrona_scale_draw)
 list(JOIN web_exports "," web_exports_list)
 set(web_never_wait 'std::*' "'void std::*'" "'operator new*'" '*printf*' printf_core out pop_arg pad
   fmt_fp __dynamic_cast '__cxa_*' '__cxxabiv1::*' 'SetSpeakerGate*' 'ProgramSpeakerChannel*'
