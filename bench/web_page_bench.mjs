@@ -93,8 +93,7 @@ function cpuTicks(pids) {
   return ticks;
 }
 
-// The CPU of each group of processes over the same seconds, so that whatever else the machine does
-// falls on all of them alike.
+// The CPU of each group of processes over the same seconds.
 async function cpuPercents(groups) {
   const start = groups.map(cpuTicks);
   const began = Date.now();
@@ -103,14 +102,13 @@ async function cpuPercents(groups) {
   return groups.map((pids, i) => (100 * (cpuTicks(pids) - start[i])) / kClockTicks / seconds);
 }
 
-// A new page in a context of its own, and the renderer processes it brought.
-async function openPage(browserPid, url) {
-  const before = new Set(renderers(browserPid));
+// A new page in a context of its own. Chromium may put pages of one site in one renderer, so the
+// pages are measured one at a time, by all the renderers' CPU.
+async function openPage(url) {
   const context = await browser.newContext({ viewport: kViewport });
   const page = await context.newPage();
   await page.goto(url);
-  const pids = renderers(browserPid).filter((p) => !before.has(p));
-  return { context, page, pids };
+  return { context, page };
 }
 
 // Every word of the passage ends in bet: four keys play it to the replay question and its tune.
@@ -202,47 +200,48 @@ try {
         times[2] - kPausesMs <= limit);
   }
 
-  // --- The renderer's CPU while the game waits for keys, beside a bare page at the same time. ---
-  const gamePage = await openPage(pid, server.url + kQuery);
+  // --- The bare pages, each alone. ---
+  const floors = {};
+  for (const [name, query] of [['canvas', ''], ['canvas and sound', '?sound']]) {
+    const floor = await openPage(server.base + 'floor.html' + query);
+    await floor.page.waitForTimeout(1000);  // past its first frames
+    if (query !== '' && !(await floor.page.evaluate(() => window.soundRuns()))) {
+      console.log('  (the bare page\'s sound did not run)');
+    }
+    [floors[name]] = await cpuPercents([renderers(pid)]);
+    row(`bare page, ${name}, ${kCpuSeconds} s (%)`, floors[name].toFixed(2), '', true);
+    await floor.context.close();
+  }
+
+  // --- The renderer's CPU while the game waits for keys. ---
+  const gamePage = await openPage(server.url + kQuery);
   const page = gamePage.page;
   await settled(page);
   const view = await page.evaluate(() => window.zimrona.view);
   console.log(`the picture: ${view.width}x${view.height}, ${view.smooth ? 'smoothed down from x' +
               view.factor : 'x' + view.factor}`);
-  let floor = await openPage(pid, server.base + 'floor.html');
-  await floor.page.waitForTimeout(1000);  // past its first frames
-  const [settings, floorSettings] = await cpuPercents([gamePage.pids, floor.pids]);
+  const [settings] = await cpuPercents([renderers(pid)]);
   row(`renderer CPU, settings screen, ${kCpuSeconds} s (%)`, settings.toFixed(2), 'under 1',
       settings < 1);
-  row('  the bare canvas meanwhile (%)', floorSettings.toFixed(2), '', true);
-
   await page.keyboard.press('v');
   await waitForScreen(page, (s) => s.columns === 40 && s.rows[2].includes('\u25AC'));
   await page.keyboard.press('c');  // the sound starts with the first key
   // The guess's tones end, and two quiet seconds later the sound sleeps: the pupil thinks.
   await page.waitForTimeout(3500);
-  const [play, floorPlay] = await cpuPercents([gamePage.pids, floor.pids]);
-  const playRatio = play / floorPlay;
+  const [play] = await cpuPercents([renderers(pid)]);
+  const playRatio = play / floors.canvas;
   row(`renderer CPU, in play, ${kCpuSeconds} s (%)`, play.toFixed(2), '', true);
-  row('  the bare canvas meanwhile (%)', floorPlay.toFixed(2), '', true);
-  row('  ratio', playRatio.toFixed(2), `at most ${kLimitPlayRatio}`, playRatio <= kLimitPlayRatio);
-  await floor.context.close();
-
-  floor = await openPage(pid, server.base + 'floor.html?sound');
-  await floor.page.waitForTimeout(1000);
-  if (!(await floor.page.evaluate(() => window.soundRuns()))) {
-    console.log('  (the bare page\'s sound did not run)');
-  }
+  row('  beside the bare canvas (ratio)', playRatio.toFixed(2), `at most ${kLimitPlayRatio}`,
+      playRatio <= kLimitPlayRatio);
   for (let i = 0; i < 3; ++i) await page.keyboard.press('c');
   await waitForScreen(page, '(ל\\כ) ?בוש קחשל');  // the replay question, with its tune
-  const [tune, floorTune] = await cpuPercents([gamePage.pids, floor.pids]);
+  const [tune] = await cpuPercents([renderers(pid)]);
   const playing = await page.evaluate(() => window.zimrona.soundPlaying);
-  const tuneRatio = tune / floorTune;
+  const tuneRatio = tune / floors['canvas and sound'];
   row(`renderer CPU, a tune playing, ${kCpuSeconds} s (%)`, tune.toFixed(2), '', playing);
-  row('  the bare canvas and sound meanwhile (%)', floorTune.toFixed(2), '', true);
-  row('  ratio', tuneRatio.toFixed(2), `at most ${kLimitTuneRatio}`, tuneRatio <= kLimitTuneRatio);
+  row('  beside the bare canvas and sound (ratio)', tuneRatio.toFixed(2),
+      `at most ${kLimitTuneRatio}`, tuneRatio <= kLimitTuneRatio);
   if (!playing) console.log('  (the sound did not run)');
-  await floor.context.close();
   await gamePage.context.close();
 } finally {
   await browser.close();
