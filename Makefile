@@ -156,8 +156,7 @@ test-package: deb build
 	sh tests/package/install_test.sh $(DEB_BUILD) $(BUILD)
 
 clean:
-WEB_BUILD  ?= build-web
-DEB_BUILD  ?= build-deb
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(WEB_BUILD) $(DEB_BUILD)
 
 # A long soak under the sanitizers: SOAK_GAMES whole games on random keys, a fresh seed each run
 # unless SOAK_SEED is given (the seed is printed, so a failing game can be replayed).

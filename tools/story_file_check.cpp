@@ -148,7 +148,7 @@ class Checker {
     in_topic_ = true;
     topic_line_ = line.number;
     passages_in_topic_ = 0;
-    const TopicHeader header = SplitTopicHeader(line.bytes);
+    const TopicHeaderParts header = SplitTopicHeader(line.bytes);
     topic_title_ = header.title;
     if (topic_ == kMaxTopics + 1)
       Fault(line.number, Say("more than %1 topics: the game has room for only %1, not for %2",
@@ -233,10 +233,10 @@ class Checker {
     ++nonblank_;
     ++report_.text_lines;
     if (nonblank_ == 1) passage_opening_ = std::string(text);
-    if (nonblank_ == MaxPassageLines + 1)
+    if (nonblank_ == kMaxPassageLines + 1)
       Fault(line.number, Say("%1 has more than %2 lines: the game loads only %2, not %3",
                              "ב%1 יותר מ-%2 שורות: המשחק טוען רק %2, לא את %3",
-                             {PassageName(), std::to_string(MaxPassageLines), QuotedLine(text)}));
+                             {PassageName(), std::to_string(kMaxPassageLines), QuotedLine(text)}));
     if (text.size() > kLineMax) {
       Fault(line.number, Say("a line of %1 characters: the game keeps %2 and the play screen shows "
                              "%3: ",

@@ -16,7 +16,7 @@ std::string DumpStoryFile(const std::vector<StoredLine>& lines) {
     const std::string& line = bytes[i];
     std::string source;
     if (IsTopicLine(line)) {
-      const TopicHeader header = SplitTopicHeader(line);
+      const TopicHeaderParts header = SplitTopicHeader(line);
       const std::string title = Reading(header.title);
       source = "@topic " + title;
       if (TrimBlanks(title) != title || header.title.empty() ||

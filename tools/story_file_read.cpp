@@ -12,21 +12,15 @@
 using namespace story_lines;
 
 std::vector<StoredLine> SplitStoryLines(std::string_view file) {
-  if (const auto end = file.find(kCtrlZ); end != std::string_view::npos) file = file.substr(0, end);
   std::vector<StoredLine> lines;
-  std::size_t i = 0;
-  while (i < file.size()) {
-    const auto cr = file.find('\r', i);
-    const std::size_t end = cr == std::string_view::npos ? file.size() : cr;
+  ForEachStoryLine(file, [&lines](std::string_view text) {
     StoredLine line;
     line.number = static_cast<int>(lines.size()) + 1;
-    line.length = end - i;
-    line.bytes = std::string(file.substr(i, std::min(line.length, kStoredLineMax)));
+    line.length = text.size();
+    line.bytes = std::string(text.substr(0, std::min(line.length, kStoredLineMax)));
     lines.push_back(std::move(line));
-    i = end;
-    if (i < file.size()) ++i;                                                     // the CR
-    if (i < file.size() && file[i] == '\n' && cr != std::string_view::npos) ++i;  // one LF after it
-  }
+    return true;
+  });
   return lines;
 }
 

@@ -31,16 +31,6 @@ std::uint8_t U8(char c) {
   return static_cast<std::uint8_t>(c);
 }
 
-bool IsHeader(std::string_view line) {
-  return line.size() >= 2 && line[0] == kHeaderMark;
-}
-bool IsPassageLine(std::string_view line) {
-  return IsHeader(line) && line[1] == 'P';
-}
-bool IsTopicLine(std::string_view line) {
-  return IsHeader(line) && line[1] != 'P';
-}
-
 // A stored display text as a reader sees it: UTF-8 in reading order.
 std::string Reading(std::string_view stored) {
   return Utf8FromCp862(VisualOrder(stored));
@@ -70,27 +60,6 @@ std::string Hex(std::uint8_t byte) {
   char buffer[8];
   std::snprintf(buffer, sizeof buffer, "0x%02X", byte);
   return buffer;
-}
-
-TopicHeader SplitTopicHeader(std::string_view line) {
-  TopicHeader header;
-  std::string_view rest = line.substr(1);
-  const auto p = rest.find(kHeaderMark);
-  std::size_t skip = kSkippedSix.size();
-  if (p != std::string_view::npos) {
-    header.has_mark = true;
-    header.title = std::string(rest.substr(0, p));
-    skip += p + 1;
-  }
-  header.count_field = std::string(rest.substr(std::min(skip, rest.size())));
-  return header;
-}
-
-// The title of a passage header, or nullopt when it has none of its own.
-std::optional<std::string> PassageHeaderTitle(std::string_view line) {
-  const auto c = line.find(kHeaderMark, 1);
-  if (c == std::string_view::npos) return std::nullopt;
-  return std::string(line.substr(c + 1));
 }
 
 // UTF-8 to code page 862, with the reason when a character cannot be stored in a line.
@@ -149,7 +118,7 @@ std::optional<std::string> ToCp862(std::string_view utf8, std::string& why) {
 
 std::string TopicHeaderBytes(std::string_view stored_title, std::size_t count) {
   return std::string(1, kHeaderMark) + std::string(stored_title) + kHeaderMark +
-         std::string(kSkippedSix) + std::to_string(count);
+         std::string(kTopicCountSkip, ' ') + std::to_string(count);
 }
 
 std::string PassageHeaderBytes(std::optional<std::string_view> stored_title) {

@@ -1,10 +1,5 @@
 // zimrona-teacher: writes and shows teacher.def, the file of choices that a teacher takes away
 // from the pupils.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -15,6 +10,7 @@
 #include <vector>
 
 #include "command_line.h"
+#include "host/posix/tool_files.h"
 #include "story_file.h"
 #include "teacher_file.h"
 
@@ -72,54 +68,11 @@ Writers WhoMayWrite(const std::string& path) {
   return (perms & write) == fs::perms::none ? Writers::kNobody : Writers::kSome;
 }
 
-// The process's file creation mask, which a new file's permissions obey.
-mode_t Umask() {
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return mask;
-}
-
-// Writes beside the file and renames over it, so a failed write never leaves half a block. A
-// link is followed, so that a teacher.def linked to a shared file changes the shared file; the new
-// file keeps the old one's permissions (or takes `forced_mode`) and is made under a fresh name
-// nobody could have prepared.
-bool WriteFileSafely(const std::string& path, const std::string& contents,
-                     std::optional<mode_t> forced_mode = std::nullopt) {
-  std::error_code error;
-  fs::path target = path;
-  if (fs::is_symlink(target, error)) {
-    const fs::path resolved = fs::weakly_canonical(target, error);
-    if (error) return false;
-    target = resolved;
-  }
-  std::string temporary = target.string() + ".XXXXXX";
-  const int fd = ::mkstemp(temporary.data());
-  if (fd < 0) return false;
-  const auto old = fs::status(target, error);
-  const mode_t mode = forced_mode       ? *forced_mode
-                      : fs::exists(old) ? static_cast<mode_t>(old.permissions())
-                                        : 0666 & ~Umask();
-  bool written = ::fchmod(fd, mode) == 0;
-  for (std::size_t done = 0; written && done < contents.size();) {
-    const ssize_t put = ::write(fd, contents.data() + done, contents.size() - done);
-    if (put < 0 && errno == EINTR) continue;
-    written = put > 0;
-    if (written) done += static_cast<std::size_t>(put);
-  }
-  written = ::close(fd) == 0 && written;
-  if (written) {
-    fs::rename(temporary, target, error);
-    written = !error;
-  }
-  if (!written) fs::remove(temporary, error);
-  return written;
-}
-
 // The school's folder, made when missing, readable by every pupil whatever root's umask.
 bool MakeSchoolFolder() {
   std::error_code error;
   if (fs::is_directory(kSchoolFolder, error)) return true;
-  return ::mkdir(kSchoolFolder.c_str(), 0755) == 0 && ::chmod(kSchoolFolder.c_str(), 0755) == 0;
+  return MakeFolderWithMode(kSchoolFolder, 0755);
 }
 
 // Names the file once: a path, or --school; nothing when both or two paths are given.
@@ -159,7 +112,7 @@ int Set(const std::vector<std::string>& args) {
   }
   if (school) {
     // Checked by the tool itself, so a pupil is told why rather than "cannot write".
-    if (::geteuid() != 0) {
+    if (!RunByRoot()) {
       std::cerr << "zimrona-teacher: only root may set the school's teacher file " << kSchoolFile
                 << " (sudo zimrona-teacher set --school ...); nothing written\n";
       return kExitUsage;
@@ -191,7 +144,7 @@ int Set(const std::vector<std::string>& args) {
   for (const auto& change : changes) ApplyTeacherChange(block, change);
   // Every pupil reads the school's file (through a private copy the zimrona command makes); only
   // root writes it.
-  const auto mode = school ? std::optional<mode_t>(0644) : std::nullopt;
+  const auto mode = school ? std::optional<unsigned>(0644) : std::nullopt;
   if (!WriteFileSafely(path, TeacherBytesWithBlock(bytes, block), mode)) {
     std::cerr << "zimrona-teacher: cannot write " << path << "\n";
     return kExitUsage;

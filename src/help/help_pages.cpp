@@ -16,9 +16,6 @@ namespace {
 
 constexpr int kLastPage = 6;
 
-// The same title as on the settings screen, black (or blue) on yellow.
-constexpr std::string_view kTitle = "   \"Zimrona\"   ";
-
 // One centred line of a page: its row, its colour, and the text in reading order. Trailing blanks
 // are part of the text: stored in visual order they lead, and shift the line to the right.
 struct HelpLine {
@@ -107,10 +104,7 @@ void DrawHelpPage(int page, int background) {
   SetForeground(kWhite);
   DrawFrame(1, 2, 80, 24, background);
 
-  SetForeground(background);
-  SetBackground(kYellow);
-  DrawDoubleFrame(29, 1, 50, 3, kYellow);
-  WriteAt(40 - static_cast<int>(kTitle.size()) / 2, 2, kTitle);
+  DrawTitleBlock(background);
 
   SetForeground(kWhite);
   SetBackground(background);

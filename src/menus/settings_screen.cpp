@@ -1,6 +1,5 @@
 #include "menus/settings_screen.h"
 
-#include <string>
 
 #include "menus/menu_keys.h"
 #include "menus/pickers.h"
@@ -23,15 +22,10 @@ void RunSettingsScreen() {
   DelayMs(100);
   LastKey = 0;
 
-  TopicTitles[0] = FillerTitle;
-  PassageTitles[0] = FillerTitle;
+  PutFillerTitles();
   ClearScreen();
 
-  SetForeground(kBlack);
-  SetBackground(kYellow);
-  DrawDoubleFrame(29, 1, 50, 3, kYellow);
-  const std::string title = "   \"Zimrona\"   ";
-  WriteAt(40 - static_cast<int>(title.size()) / 2, 2, title);
+  DrawTitleBlock(kBlack);
 
   SetForeground(kWhite);
   SetBackground(kBlack);

@@ -5,39 +5,22 @@
 #include "platform/environment.h"
 #include "platform/os_files.h"
 
-namespace {
-
-std::string EnvironmentValue(std::string_view name) {
-  for (const char* const* entry = EnvironmentBlock(); entry != nullptr && *entry != nullptr;
-       ++entry) {
-    std::string_view text(*entry);
-    if (text.size() > name.size() && text.substr(0, name.size()) == name &&
-        text[name.size()] == '=') {
-      return std::string(text.substr(name.size() + 1));
-    }
-  }
-  return {};
-}
-
-}  // namespace
-
 std::string HostPathFromDos(std::string_view dos_name) {
   std::string path;
   std::string_view rest = dos_name;
   if (rest.size() >= 2 && rest[1] == ':') {
-    const char drive = static_cast<char>(rest[0] & ~0x20);
-    if (drive == 'W') {
-      path = EnvironmentValue("ZIMRONA_DRIVE_W");
-      if (path.empty()) path = "/mnt/w";
-    } else {
-      path = "/mnt/";
-      path.push_back(static_cast<char>(drive | 0x20));
-    }
+    const OsDrive drive = OsDriveFolder(static_cast<char>(rest[0] & ~0x20));
+    if (drive.variable != nullptr) path = EnvironmentValue(drive.variable);
+    if (path.empty()) path = drive.folder;
     rest.remove_prefix(2);
     if (!rest.empty() && rest[0] != '\\' && rest[0] != '/') path.push_back('/');
   }
   for (char c : rest) path.push_back(c == '\\' ? '/' : c);
   return path;
+}
+
+std::string DosCurrentFolder() {
+  return OsCurrentFolder();
 }
 
 int DosErrorFromErrno(int errno_value) {

@@ -1,7 +1,7 @@
-// The DOS file calls the game was written for, on a Linux file system. DOS names are mapped to
-// host paths: "W:\qelt\heb\teacher.def" names drive W:, which is the folder in the environment
-// variable ZIMRONA_DRIVE_W (or /mnt/w); backslashes become folder separators. Errors are the run
-// time's numbers, which the game shows and uses as exit codes.
+// The DOS file calls the game was written for, over the operating system's files (os_files.h).
+// DOS names are mapped to host paths: a drive letter is the folder the host gives it
+// ("W:\qelt\heb\teacher.def" lies in drive W:'s folder), and backslashes become folder
+// separators. Errors are the run time's numbers, which the game shows and uses as exit codes.
 #pragma once
 
 #include <cstddef>
@@ -25,6 +25,8 @@ inline constexpr std::uint8_t kOpenReadOnlyDenyNone = 0x40;
 
 // The host path of a DOS name; names without a drive stay relative to the current folder.
 std::string HostPathFromDos(std::string_view dos_name);
+// The current folder, as the host names it, for messages about the game's files.
+std::string DosCurrentFolder();
 // The run-time error number for an errno value.
 int DosErrorFromErrno(int errno_value);
 // A short English reason for a run-time error number ("no such file", "access denied").

@@ -1,11 +1,22 @@
 // The operating system under the DOS files and the environment block: the few calls the stand-ins
-// need, filled in by the host (POSIX calls, which the browser's runtime offers too). Paths are the
-// host's; results are errno values, 0 for success.
+// need. The build chooses the file that fills them in (src/host/posix/posix_files.cpp: POSIX calls,
+// which the browser's runtime offers too), and compiles it into the platform's library. Paths are
+// the host's; results are errno values, 0 for success.
 #pragma once
 
 #include <cstddef>
 #include <string>
 
+// Where a DOS drive (its letter in upper case) lies: the host's policy. The folder that the
+// environment variable named here gives (none: nullptr), or else the folder given here; either
+// without a separator at its end.
+struct OsDrive {
+  const char* variable = nullptr;
+  std::string folder;
+};
+OsDrive OsDriveFolder(char drive);
+// The current folder; "." when it cannot be named.
+std::string OsCurrentFolder();
 // Creates a folder.
 int OsMakeDirectory(const std::string& path);
 // Opens a plain file and nothing else: a folder, a named pipe or a device in the place of a game

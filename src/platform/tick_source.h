@@ -12,7 +12,9 @@ class TickSource {
   // Called by ProgramTimerChannel0 after the divisor changed, on the caller's thread (the tick's
   // own too, while its handler runs): the next tick is due one full period of the new rate later.
   virtual void Reprogrammed() = 0;
-  // Called by WaitForTimerTick: returns after about one tick of real time.
+  // Called by WaitForTimerTick: returns after about one tick of real time. Only the tune player's
+  // waiting PlayTune (noWait other than 1) calls it, which the game itself never does; it is kept
+  // so that the player keeps its whole interface on every host.
   virtual void WaitForTick() = 0;
   // Called by UseManualTimer before the manual clock takes over: no tick may run once it returns.
   virtual void Stop() = 0;
@@ -51,7 +53,11 @@ void AudioClockStarting();
 class InterruptLock {
  public:
   virtual ~InterruptLock() = default;
+  // Called by DisableInterrupts on the game's thread, and by every tick around its handler on
+  // whichever thread runs it (the tick thread, the sound's callback); never twice on one thread
+  // without Unlock between (a handler must not take it again). Blocks while another holds it.
   virtual void Lock() = 0;
+  // Called once after each Lock, on the same thread.
   virtual void Unlock() = 0;
 };
 // Not owned; must outlive every tick and every DisableInterrupts.

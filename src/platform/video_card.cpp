@@ -11,43 +11,19 @@ constexpr std::array<std::uint32_t, 16> kPalettePixels = [] {
   return pixels;
 }();
 
-constexpr std::uint8_t kBlinkBit = 0x80;
-
 bool RowHasBlink(const std::uint8_t* row_cells, int columns) {
   for (int column = 0; column < columns; ++column) {
-    if ((row_cells[2 * column + 1] & kBlinkBit) != 0) return true;
+    if ((row_cells[2 * column + 1] & kBlinkAttribute) != 0) return true;
   }
   return false;
 }
 
 }  // namespace
 
-BlinkPhase BlinkPhaseAt(long long now_ms) {
-  if (now_ms < 0) now_ms = 0;
-  return BlinkPhase{(now_ms / kTextBlinkHalfMs) % 2 == 0, (now_ms / kCursorBlinkHalfMs) % 2 == 0};
-}
-
-int MsUntilBlinkChange(long long now_ms) {
-  if (now_ms < 0) now_ms = 0;
-  // The text's half period is a whole number of the cursor's, so the cursor's edges are all of
-  // them.
-  static_assert(kTextBlinkHalfMs % kCursorBlinkHalfMs == 0);
-  return static_cast<int>(kCursorBlinkHalfMs - now_ms % kCursorBlinkHalfMs);
-}
-
-bool ViewBlinks(const ScreenView& view) {
-  if (view.cursor_visible) return true;
-  const int columns = view.columns == 40 ? 40 : 80;
-  for (int row = 0; row < kVideoRows; ++row) {
-    if (RowHasBlink(view.cells + 2 * row * columns, columns)) return true;
-  }
-  return false;
-}
-
 VideoCard::VideoCard() : pixels_(static_cast<std::size_t>(kVideoWidth * kVideoHeight)) {}
 
 std::uint32_t VideoCard::Render(const ScreenView& view, BlinkPhase phase) {
-  const int columns = view.columns == 40 ? 40 : 80;
+  const int columns = ViewColumns(view);
   const bool cursor_on_screen = view.cursor_visible && view.cursor_column >= 1 &&
                                 view.cursor_column <= columns && view.cursor_row >= 1 &&
                                 view.cursor_row <= kVideoRows;
@@ -74,10 +50,11 @@ std::uint32_t VideoCard::Render(const ScreenView& view, BlinkPhase phase) {
     }
   }
 
-  std::memcpy(cells_.data(), view.cells, row_bytes * kVideoRows);
+  if (view.cells != cells_.data()) std::memcpy(cells_.data(), view.cells, row_bytes * kVideoRows);
   columns_ = columns;
   cursor_column_ = view.cursor_column;
   cursor_row_ = view.cursor_row;
+  cursor_visible_ = view.cursor_visible;
   cursor_drawn_ = cursor_drawn;
   phase_ = phase;
   valid_ = true;
@@ -101,7 +78,7 @@ void VideoCard::DrawRow(int row, BlinkPhase phase, bool cursor_drawn) {
     // A blinking character in its dark half shows only its background; the cursor keeps the ink
     // of the cell's attribute, as the old card drew it.
     const std::uint32_t foreground =
-        (attribute & kBlinkBit) != 0 && !phase.text_shown ? background : ink;
+        (attribute & kBlinkAttribute) != 0 && !phase.text_shown ? background : ink;
     const bool block = cursor_drawn && column == cursor_column_ - 1;
     std::uint32_t* out = row_pixels + column * cell_width;
     for (int line = 0; line < kGlyphHeight; ++line, out += kVideoWidth) {

@@ -10,12 +10,14 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/blink.h"
 #include "platform/console_backend.h"
+#include "platform/crt.h"
 
 inline constexpr int kVideoWidth = 640;
 inline constexpr int kVideoHeight = 400;
 inline constexpr int kGlyphHeight = 16;
-inline constexpr int kVideoRows = 25;
+inline constexpr int kVideoRows = kScreenRows;
 
 // The character generator: row by row from the top, the leftmost pixel in bit 7. Generated at build
 // time from GNU Unifont's 8x16 glyphs through the code page's own table (Cp862Glyph).
@@ -38,33 +40,20 @@ inline constexpr std::array<std::uint32_t, 16> kTextPalette = {
     0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
     0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
 
-// Blinking characters (attribute bit 7) show their foreground for half of each 2 Hz period; the
-// cursor's block shows for half of each 4 Hz period. Both start shown at time 0.
-inline constexpr int kTextBlinkHalfMs = 250;
-inline constexpr int kCursorBlinkHalfMs = 125;
-
-struct BlinkPhase {
-  bool text_shown = true;    // blinking characters show their foreground
-  bool cursor_shown = true;  // the cursor's block is drawn (when the cursor is visible)
-  bool operator==(const BlinkPhase&) const = default;
-};
-
-// Called by a host with its own monotonic clock in milliseconds.
-BlinkPhase BlinkPhaseAt(long long now_ms);
-// How long from now_ms until either phase turns over (1 to kCursorBlinkHalfMs).
-int MsUntilBlinkChange(long long now_ms);
-// True when the picture of the view depends on the blink phases: a visible cursor, or a cell with
-// attribute bit 7.
-bool ViewBlinks(const ScreenView& view);
-
 class VideoCard {
  public:
   VideoCard();
   // Called by a host whenever it may have to show something: draws the view at the blink phase
   // into the picture and returns the text rows (bit r for row r + 1) whose pixels may differ from
   // the picture before; 0 when nothing changed. The first call, and the first after a mode change
-  // or Invalidate, returns all rows.
+  // or Invalidate, returns all rows. The view may be ShownView().
   std::uint32_t Render(const ScreenView& view, BlinkPhase phase);
+  // The view as the picture shows it now, on the card's own copy of the cells from the last Render:
+  // the one copy of the screen a host keeps, to draw the blink's turns and to draw again.
+  ScreenView ShownView() const {
+    return ScreenView{cells_.data(),  columns_,    kVideoRows,
+                      cursor_column_, cursor_row_, cursor_visible_};
+  }
   // The next Render draws everything afresh.
   void Invalidate() { valid_ = false; }
   // kVideoWidth x kVideoHeight pixels, row by row.
@@ -75,9 +64,10 @@ class VideoCard {
 
   std::vector<std::uint32_t> pixels_;
   // What the picture shows now.
-  std::array<std::uint8_t, 4000> cells_{};
+  std::array<std::uint8_t, kScreenMemoryBytes> cells_{};
   int columns_ = 80;
   int cursor_column_ = 1, cursor_row_ = 1;
+  bool cursor_visible_ = false;
   bool cursor_drawn_ = false;
   BlinkPhase phase_;
   bool valid_ = false;

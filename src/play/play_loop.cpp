@@ -15,12 +15,12 @@ std::int16_t WrongCount = 0;
 std::uint8_t WrongLetters[7] = {};
 std::int16_t MaxScore = 0;
 std::int16_t HiddenLeft = 0;
-WrongText WrongHistory[MaxPassageLines + 1][kMaxBoardWidth + 1];
+WrongText WrongHistory[kMaxPassageLines + 1][kMaxBoardWidth + 1];
 
 namespace {
 
 bool OnHistoryBoard(int line, int column) {
-  return line >= 1 && line <= MaxPassageLines && column >= 1 && column <= kMaxBoardWidth;
+  return line >= 1 && line <= kMaxPassageLines && column >= 1 && column <= kMaxBoardWidth;
 }
 
 std::int16_t CountHidden() {
@@ -95,6 +95,10 @@ void ResetPlay() {
   RightEdge = kStartRightEdge;
 }
 
+void ClearWrongLetters() {
+  WrongCount = 0;
+}
+
 void ClearWrongHistory() {
   for (auto& line : WrongHistory) {
     for (auto& entry : line) entry.Clear();
@@ -127,6 +131,7 @@ void WrongSound(std::int16_t k) {
 
 bool PlayPassage() {
   ClearWrongHistory();
+  ShowLettersOffTheScreen();
   StartCursor();
   HiddenLeft = CountHidden();
   MaxScore = static_cast<std::int16_t>(HiddenLeft * SelectedGuesses);

@@ -17,14 +17,16 @@ extern std::uint8_t WrongLetters[7];
 extern std::int16_t MaxScore;
 extern std::int16_t HiddenLeft;
 // The wrong letters typed at each board position,
-// [line 1..MaxPassageLines][column 1..kMaxBoardWidth]; row and column 0 unused. Sized to the widest
-// board, so a wide passage stays inside it.
-extern WrongText WrongHistory[MaxPassageLines + 1][kMaxBoardWidth + 1];
+// [line 1..kMaxPassageLines][column 1..kMaxBoardWidth]; row and column 0 unused. Sized to the
+// widest board, so a wide passage stays inside it.
+extern WrongText WrongHistory[kMaxPassageLines + 1][kMaxBoardWidth + 1];
 
 // True when the pupil chose to go back to the menu; false when the passage is complete.
 bool PlayPassage();
 
 void ClearWrongHistory();
+// Called by the main loop before it draws the empty box of wrong letters: none typed yet.
+void ClearWrongLetters();
 // Puts everything play keeps (the wrong letters, the scores, the history, the cursor and the
 // board's right edge) back as it was before start-up, for runs of the whole program in tests.
 void ResetPlay();

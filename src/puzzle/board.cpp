@@ -104,23 +104,15 @@ const NumberSet HebrewLetters{{0,    0,    0,    0,   0, 0, 0, 0, 0, 0, 0, 0, 0,
 // "!" 0x21 (byte 4 bit 1), "." 0x2E (byte 5 bit 6), "?" 0x3F (byte 7 bit 7).
 const NumberSet SentenceEnd{{0, 0, 0, 0, 0x02, 0x40, 0, 0x80}};
 
-LineText MaskedLines[MaxPassageLines + 1];
+LineText MaskedLines[kMaxPassageLines + 1];
 
 void HidePassageLetters() {
   // The board is built afresh for every passage; nothing of the one before may show through.
   ResetBoard();
-  const int count = PassageLineCount < 0                 ? 0
-                    : PassageLineCount > MaxPassageLines ? MaxPassageLines
-                                                         : PassageLineCount;
-  std::size_t width = 0;
-  for (int i = 1; i <= count; ++i) width = std::max(width, PassageLines[i].size());
-  for (int i = 1; i <= count; ++i) {
-    const std::size_t pad = width - PassageLines[i].size();
-    if (pad == 0) continue;
-    LineText padded(std::string(pad, ' '));
-    padded.Append(PassageLines[i]);
-    PassageLines[i] = padded;
-  }
+  const int count = PassageLineCount < 0                  ? 0
+                    : PassageLineCount > kMaxPassageLines ? kMaxPassageLines
+                                                          : PassageLineCount;
+  AlignPassageLines();
 
   PassageSwitches passage;
   for (int i = 1; i <= count; ++i) {

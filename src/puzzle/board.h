@@ -29,7 +29,7 @@ enum CompletionType : std::int16_t {
 };
 static_assert(AllLettersBlank == kCompletionTypes, "every completion type has its name");
 
-extern LineText MaskedLines[MaxPassageLines + 1];  // 1..PassageLineCount; 0 unused
+extern LineText MaskedLines[kMaxPassageLines + 1];  // 1..PassageLineCount; 0 unused
 
 // Pads PassageLines on the left to the longest line's length and builds MaskedLines by
 // SelectedCompletion.

@@ -10,8 +10,8 @@
 #include "play/play_loop.h"
 #include "play/play_screen.h"
 #include "puzzle/board.h"
-#include "state/environment.h"
 #include "state/game_state.h"
+#include "state/network_mode.h"
 #include "stories/passage.h"
 #include "stories/story_index.h"
 #include "stories/story_store.h"
@@ -76,7 +76,7 @@ void MainLoop() {
     LoadPassage(SelectedTopic, SelectedPassage);
     HidePassageLetters();
     DrawPlayScreen();
-    WrongCount = 0;
+    ClearWrongLetters();
     DrawWrongBox();
     if (PlayPassage()) continue;  // back to the menu
     if (AskReplay()) continue;    // the settings screen again, selections kept

@@ -6,9 +6,7 @@
 #include "puzzle/board.h"
 #include "shell/program.h"
 #include "state/game_state.h"
-#include "stories/passage.h"
-#include "stories/story_index.h"
-#include "stories/story_store.h"
+#include "stories/stories_room.h"
 #include "teacher/teacher_settings.h"
 
 void ResetAllRooms() {
@@ -17,9 +15,7 @@ void ResetAllRooms() {
   ResetTunePlayer();
   ResetScreenUnit();
   ResetGameState();
-  ResetStoryStore();
-  ResetStoryIndex();
-  ResetPassage();
+  ResetStories();
   ResetBoard();
   ResetPlay();
   ResetMenus();

@@ -1,10 +1,13 @@
 #include "stories/passage.h"
 
+#include <algorithm>
+#include <string>
+
 #include "stories/story_index.h"
 #include "stories/story_store.h"
 #include "stories/story_text.h"
 
-LineText PassageLines[MaxPassageLines + 1];
+LineText PassageLines[kMaxPassageLines + 1];
 std::int16_t PassageLineCount = 0;
 
 std::string_view TrimBlanks(std::string_view text) {
@@ -39,13 +42,28 @@ void LoadPassage(std::int16_t topic, std::int16_t passage) {
       const std::string_view text = TrimBlanks(line.view());
       if (!text.empty() && static_cast<std::uint8_t>(text.front()) == HeaderMark) break;
       // Lines past the tenth have no place on the board.
-      if (text.empty() || PassageLineCount == MaxPassageLines) continue;
+      if (text.empty() || PassageLineCount == kMaxPassageLines) continue;
       ++PassageLineCount;
       PassageLines[PassageLineCount] = text;
       ShowStoryBytesAsGlyphs(PassageLines[PassageLineCount]);
     }
   }
   CloseStoryLines();
+}
+
+void AlignPassageLines() {
+  const int count = PassageLineCount < 0                  ? 0
+                    : PassageLineCount > kMaxPassageLines ? kMaxPassageLines
+                                                          : PassageLineCount;
+  std::size_t width = 0;
+  for (int i = 1; i <= count; ++i) width = std::max(width, PassageLines[i].size());
+  for (int i = 1; i <= count; ++i) {
+    const std::size_t pad = width - PassageLines[i].size();
+    if (pad == 0) continue;
+    LineText padded(std::string(pad, ' '));
+    padded.Append(PassageLines[i]);
+    PassageLines[i] = padded;
+  }
 }
 
 void ResetPassage() {

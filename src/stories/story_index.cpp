@@ -15,8 +15,6 @@ TitleText PassageTitles[kMaxPassages + 1];
 
 namespace {
 
-constexpr char kHeaderMark = static_cast<char>(HeaderMark);
-
 int DigitValue(char c, int base) {
   int value = -1;
   if (c >= '0' && c <= '9') value = c - '0';
@@ -28,11 +26,11 @@ int DigitValue(char c, int base) {
 }  // namespace
 
 bool IsTopicHeader(const Text& line) {
-  return line.size() >= 2 && line.Byte1(1) == HeaderMark && line.Byte1(2) != 'P';
+  return IsTopicHeaderLine(line.view());
 }
 
 bool IsPassageHeader(const Text& line) {
-  return line.size() >= 2 && line.Byte1(1) == HeaderMark && line.Byte1(2) == 'P';
+  return IsPassageHeaderLine(line.view());
 }
 
 std::int16_t ReadWholeNumber(std::string_view text) {
@@ -70,14 +68,12 @@ void BuildTopicIndex() {
     // Topics past the twentieth have no place in the tables and are not listed.
     if (!IsTopicHeader(line) || TopicCount == kMaxTopics) continue;
     ++TopicCount;
-    std::string_view rest = line.view().substr(1);
-    const std::size_t mark = rest.find(kHeaderMark);
-    const std::size_t p = mark == std::string_view::npos ? 0 : mark + 1;
-    TopicTitles[TopicCount] = p == 0 ? std::string_view() : rest.substr(0, p - 1);
+    const TopicHeaderParts header = SplitTopicHeader(line.view());
+    TopicTitles[TopicCount] = header.title;
     ShowStoryBytesAsGlyphs(TopicTitles[TopicCount]);
-    rest.remove_prefix(std::min(p + 6, rest.size()));
     // Every reader of the count walks the title table with it, so it stays within 0..kMaxPassages.
-    PassageCounts[TopicCount] = std::clamp<std::int16_t>(ReadWholeNumber(rest), 0, kMaxPassages);
+    PassageCounts[TopicCount] =
+        std::clamp<std::int16_t>(ReadWholeNumber(header.count_field), 0, kMaxPassages);
   }
   CloseStoryLines();
   TopicTitles[0] = FillerTitle;
@@ -103,10 +99,8 @@ void BuildPassageTitles(std::int16_t t) {
     const Text line = NextStoryLine();
     if (!IsPassageHeader(line)) continue;
     ++i;
-    const std::string_view rest = line.view().substr(1);
-    const std::size_t mark = rest.find(kHeaderMark);
-    if (mark != std::string_view::npos) {
-      PassageTitles[i] = rest.substr(mark + 1);
+    if (const auto own = PassageHeaderTitle(line.view())) {
+      PassageTitles[i] = *own;
     } else {
       Text title("(");
       title.Append(std::to_string(i));
@@ -117,6 +111,11 @@ void BuildPassageTitles(std::int16_t t) {
     ShowStoryBytesAsGlyphs(PassageTitles[i]);
   }
   CloseStoryLines();
+}
+
+void PutFillerTitles() {
+  TopicTitles[0] = FillerTitle;
+  PassageTitles[0] = FillerTitle;
 }
 
 void ResetStoryIndex() {

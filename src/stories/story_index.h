@@ -5,8 +5,7 @@
 
 #include "state/fixed_text.h"
 #include "state/game_state.h"
-
-inline constexpr std::uint8_t HeaderMark = 0xFE;
+#include "stories/story_format.h"
 
 // Shown where no topic or passage is selected: 29 underscores.
 inline constexpr const char* FillerTitle = "_____________________________";
@@ -21,6 +20,9 @@ void BuildTopicIndex();
 // Fills PassageTitles[1..PassageCounts[t]] for topic t (0 to kMaxTopics). Ends the program with
 // "ERROR!" when the topic search runs out of lines.
 void BuildPassageTitles(std::int16_t t);
+
+// Called by the settings screen each time it opens: entry 0 of both title tables holds FillerTitle.
+void PutFillerTitles();
 
 // Header line tests, shared by the scans.
 bool IsTopicHeader(const Text& line);

@@ -2,22 +2,16 @@
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <string>
-#include <system_error>
 
 #include "platform/dos_files.h"
 #include "platform/exit_chain.h"
+#include "stories/story_format.h"
 
 std::int16_t StoryLineCount = 0;
 
 namespace {
-
-constexpr char kCarriageReturn = '\x0D';
-constexpr char kLineFeed = '\x0A';
-constexpr char kEndOfFile = '\x1A';
-constexpr std::size_t kMaxLineLength = 255;
 
 // All lines live in one block, each a length byte followed by its characters; the table holds the
 // offset of each line's length byte. Two allocations for the whole file, not one per line.
@@ -32,43 +26,29 @@ std::string_view StoredLine(int k) {
   return {g_line_bytes.get() + offset + 1, length};
 }
 
-std::string CurrentFolder() {
-  std::error_code error;
-  const std::filesystem::path folder = std::filesystem::current_path(error);
-  return error ? std::string(".") : folder.string();
-}
-
 }  // namespace
 
 void StoreStoryText(std::string_view contents) {
   ResetStoryStore();
-  // Whatever follows Ctrl-Z is not part of the file.
-  if (const auto end = contents.find(kEndOfFile); end != std::string_view::npos) {
-    contents = contents.substr(0, end);
-  }
+  // Whatever follows Ctrl-Z is not part of the file, nor of the room it takes.
+  const std::string_view file = contents.substr(0, contents.find(kStoryEndOfFile));
   // Each line costs at most its characters and its line end (the last may lack the line end), and
   // no more lines than the table holds, each of at most 255 characters, are kept.
-  g_line_bytes_size = std::min(contents.size() + 1, MaxStoryLines * (kMaxLineLength + 1));
+  g_line_bytes_size = std::min(file.size() + 1, MaxStoryLines * (kStoryLineMax + 1));
   g_line_bytes = std::make_unique<char[]>(g_line_bytes_size);
   g_line_table = std::make_unique<std::uint32_t[]>(MaxStoryLines);
 
   std::size_t used = 0;  // bytes of the block filled so far
-  std::size_t at = 0;
-  while (at < contents.size() && StoryLineCount < MaxStoryLines) {
-    std::size_t end = contents.find(kCarriageReturn, at);
-    if (end == std::string_view::npos) end = contents.size();
-    const std::size_t length = std::min(end - at, kMaxLineLength);
+  ForEachStoryLine(file, [&used](std::string_view line) {
+    if (StoryLineCount == MaxStoryLines) return false;
+    const std::size_t length = std::min(line.size(), kStoryLineMax);
     g_line_table[static_cast<std::size_t>(StoryLineCount)] = static_cast<std::uint32_t>(used);
     g_line_bytes[used] = static_cast<char>(length);
-    std::memcpy(g_line_bytes.get() + used + 1, contents.data() + at, length);
+    std::memcpy(g_line_bytes.get() + used + 1, line.data(), length);
     used += length + 1;
     ++StoryLineCount;
-    at = end;
-    if (at < contents.size()) {
-      ++at;  // the carriage return
-      if (at < contents.size() && contents[at] == kLineFeed) ++at;
-    }
-  }
+    return true;
+  });
 }
 
 void LoadStoryFile() {
@@ -76,7 +56,8 @@ void LoadStoryFile() {
   const int error = DosReadWholeFile("stories.dat", contents);
   if (error != kDosOk) {
     // The game cannot go on without stories; a failure is never reported as a normal end.
-    AddExitMessage(std::string("stories.dat: ") + DosErrorReason(error) + " in " + CurrentFolder());
+    AddExitMessage(std::string("stories.dat: ") + DosErrorReason(error) + " in " +
+                   DosCurrentFolder());
     Halt(error);
   }
   StoreStoryText(contents);

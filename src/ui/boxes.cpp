@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/colours.h"
 #include "platform/crt.h"
@@ -97,4 +98,12 @@ void ShowCentred(int foreground, int background, int row, std::string_view text)
   SetForeground(foreground);
   SetBackground(background);
   WriteAt(39 - static_cast<int>(text.size()) / 2, row, text);
+}
+
+void DrawTitleBlock(int ink) {
+  static constexpr std::string_view kTitle = "   \"Zimrona\"   ";
+  SetForeground(ink);
+  SetBackground(kYellow);
+  DrawDoubleFrame(29, 1, 50, 3, kYellow);
+  WriteAt(40 - static_cast<int>(kTitle.size()) / 2, 2, kTitle);
 }

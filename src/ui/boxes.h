@@ -19,5 +19,8 @@ void EraseFrame(int x1, int y1, int x2, int y2, int background);
 void ShowInfoLine(int row, std::string_view label, std::string_view value);
 // Sets or clears the blink bit of columns 11 to 69 of a row.
 void BlinkLine(int row, bool on);
+// The game's name in a yellow double frame at the top of the 80-column screen, in the given ink
+// (the settings screen's black, a help page's own colour). Leaves that ink on yellow.
+void DrawTitleBlock(int ink);
 // One text from column 39 - length div 2 in the given colours, which stay set.
 void ShowCentred(int foreground, int background, int row, std::string_view text);

@@ -6,7 +6,7 @@
 
 #include "platform/dos_files.h"
 #include "platform/environment.h"
-#include "state/environment.h"
+#include "state/network_mode.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "state/environment.h"
+#include "state/network_mode.h"
 
 namespace {
 

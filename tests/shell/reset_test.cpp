@@ -4,6 +4,9 @@
 #include <functional>
 
 #include "menus/menu_keys.h"
+#include "music/music_string.h"
+#include "platform/crt.h"
+#include "platform/exit_chain.h"
 #include "play/play_loop.h"
 #include "play/play_screen.h"
 #include "play/word_navigation.h"
@@ -12,6 +15,7 @@
 #include "state/game_state.h"
 #include "stories/passage.h"
 #include "stories/story_index.h"
+#include "stories/story_store.h"
 #include "teacher/teacher_settings.h"
 
 namespace {
@@ -24,7 +28,10 @@ TEST(ResetAllRooms, EveryRoomStartsAfresh) {
   };
   const Case cases[] = {
       {"selections", [] { SelectedGuesses = 3; }, [] { return SelectedGuesses == 0; }},
+      {"story store", [] { StoryLineCount = 3; }, [] { return StoryLineCount == 0; }},
       {"story index", [] { TopicCount = 2; }, [] { return TopicCount == 0; }},
+      {"filler titles", [] { PutFillerTitles(); },
+       [] { return TopicTitles[0].size() == 0 && PassageTitles[0].size() == 0; }},
       {"passage", [] { PassageLineCount = 4; }, [] { return PassageLineCount == 0; }},
       {"board", [] { MaskedLines[1] = "x"; }, [] { return MaskedLines[1].size() == 0; }},
       {"wrong letters", [] { WrongCount = 2; }, [] { return WrongCount == 0; }},
@@ -34,6 +41,9 @@ TEST(ResetAllRooms, EveryRoomStartsAfresh) {
       {"play cursor", [] { CursorLine = 3; }, [] { return CursorLine == 0 && CursorCol == 0; }},
       {"right edge", [] { RightEdge = 35; }, [] { return RightEdge == kStartRightEdge; }},
       {"menus", [] { BlinkUnset = true; }, [] { return !BlinkUnset; }},
+      {"tune player", [] { TuneState.muted = true; }, [] { return !TuneState.muted; }},
+      {"screen unit", [] { TextAttribute = 0x1E; }, [] { return TextAttribute == 0x07; }},
+      {"exit messages", [] { AddExitMessage("ERROR!"); }, [] { return ExitMessages().empty(); }},
       {"teacher settings", [] { TeacherFilePresent = true; }, [] { return !TeacherFilePresent; }},
   };
   for (const Case& c : cases) {

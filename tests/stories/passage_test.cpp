@@ -107,7 +107,7 @@ TEST_F(Passage, KeepsTheFirstTenTextLines) {
   file.push_back("next passage");
   StoreStoryText(StoryFile(file));
   LoadPassage(1, 1);
-  ASSERT_EQ(PassageLineCount, MaxPassageLines);
+  ASSERT_EQ(PassageLineCount, kMaxPassageLines);
   EXPECT_EQ(PassageLines[1], "line 1");
   EXPECT_EQ(PassageLines[10], "line 10");
   LoadPassage(1, 2);

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "host/headless/headless_console.h"
 #include "platform/console_backend.h"
-#include "support/headless_console.h"
 
 // Installs a fresh headless console and a blank screen unit; takes them away again at the end.
 class HeadlessScreen {

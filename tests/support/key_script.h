@@ -8,7 +8,7 @@
 #include <initializer_list>
 #include <span>
 
-#include "support/headless_console.h"
+#include "host/headless/headless_console.h"
 
 void AddGameKey(HeadlessConsole& console, std::uint8_t key);
 void AddGameKeys(HeadlessConsole& console, std::span<const std::uint8_t> keys);

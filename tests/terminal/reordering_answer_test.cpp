@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "host/terminal/term_caps.h"
-#include "host/terminal/term_console.h"
+#include "host/terminal/private/term_caps.h"
+#include "host/terminal/private/term_console.h"
 
 namespace {
 

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "platform/blink.h"
+
 namespace {
 
 TEST(TermOutput, PcColoursInTheTerminalsOrder) {

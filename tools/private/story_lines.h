@@ -10,23 +10,26 @@
 #include <string_view>
 #include <vector>
 
+#include "stories/story_format.h"
 #include "stories/story_index.h"
 #include "stories/story_store.h"
 
 namespace story_lines {
 
-// The game's own marks and limits: what the game stores and shows is what the check holds to.
-inline constexpr char kHeaderMark = static_cast<char>(HeaderMark);
-inline constexpr char kCtrlZ = '\x1A';
-inline constexpr std::size_t kStoredLineMax = Text::kMax;
-// Between a topic's title and its passage count stand six characters that the game skips.
-inline constexpr std::string_view kSkippedSix = "      ";
+// The game's own marks, limits and reading rules (stories/story_format.h): what the game stores
+// and shows is what the tools hold to.
+inline constexpr char kHeaderMark = kHeaderMarkChar;
+inline constexpr std::size_t kStoredLineMax = kStoryLineMax;
+static_assert(kStoredLineMax == Text::kMax, "a stored line is a text");
 
 std::uint8_t U8(char c);
 
-bool IsHeader(std::string_view line);
-bool IsPassageLine(std::string_view line);
-bool IsTopicLine(std::string_view line);
+constexpr bool IsPassageLine(std::string_view line) {
+  return IsPassageHeaderLine(line);
+}
+constexpr bool IsTopicLine(std::string_view line) {
+  return IsTopicHeaderLine(line);
+}
 
 // A stored display text as a reader sees it: UTF-8 in reading order.
 std::string Reading(std::string_view stored);
@@ -36,16 +39,6 @@ std::string Quoted(std::string_view typed);
 // A stored line quoted for a message.
 std::string QuotedLine(std::string_view stored);
 std::string Hex(std::uint8_t byte);
-
-// A topic header taken apart as the index reads it.
-struct TopicHeader {
-  bool has_mark = false;  // a second 0xFE ends the title
-  std::string title;
-  std::string count_field;
-};
-TopicHeader SplitTopicHeader(std::string_view line);
-// The title of a passage header, or nullopt when it has none of its own.
-std::optional<std::string> PassageHeaderTitle(std::string_view line);
 
 // UTF-8 to code page 862, with the reason when a character cannot be stored in a line.
 std::optional<std::string> ToCp862(std::string_view utf8, std::string& why);

@@ -1,15 +1,14 @@
 #include "host/audio/sdl_speaker.h"
 
-#include <SDL.h>
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <string>
 #include <thread>
 
+#include "host/sdl/sdl_library.h"
 #include "platform/pc_timer.h"
 #include "platform/tick_source.h"
 
@@ -34,7 +33,8 @@ std::atomic<int> audio_status{kNotStarted};
 constexpr auto kStopPatience = std::chrono::milliseconds(1000);
 std::atomic<bool> audio_abandoned{false};
 // Opens the audio, then closes and opens the device as the speaker sleeps and wakes, and closes it
-// at the stop. Never destroyed, so no thread object outlives main.
+// at the stop. Deleted once joined; one given up on is detached and left to the end of the
+// process. A pointer, so that no thread object of ours is left for that end to destroy.
 std::thread* audio_keeper = nullptr;
 std::atomic<bool> keeper_done{false};
 std::atomic<SDL_AudioDeviceID> audio_device{0};
@@ -66,44 +66,10 @@ long long SteadyNs() {
       .count();
 }
 
-// The sound library and the many libraries it pulls in are loaded by the audio keeper thread, not
-// when the program starts, so that loading them never delays the first screen. Set before the
-// status says playing; never unloaded.
-struct SdlCalls {
-  decltype(&SDL_SetHint) SetHint = nullptr;
-  decltype(&SDL_Init) Init = nullptr;
-  // The audio's part of SDL only: the window may hold its video part open meanwhile.
-  decltype(&SDL_QuitSubSystem) Quit = nullptr;
-  decltype(&SDL_OpenAudioDevice) OpenAudioDevice = nullptr;
-  decltype(&SDL_PauseAudioDevice) PauseAudioDevice = nullptr;
-  decltype(&SDL_CloseAudioDevice) CloseAudioDevice = nullptr;
-  decltype(&SDL_GetAudioDeviceStatus) GetAudioDeviceStatus = nullptr;
-};
-SdlCalls sdl;
-
-template <typename Function>
-bool Resolve(void* library, const char* name, Function& function) {
-  function = reinterpret_cast<Function>(dlsym(library, name));
-  return function != nullptr;
-}
-
-bool LoadSdl() {
-  if (sdl.Init != nullptr) return true;
-  void* library = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
-  if (library == nullptr) return false;
-  SdlCalls calls;
-  if (!Resolve(library, "SDL_SetHint", calls.SetHint) ||
-      !Resolve(library, "SDL_QuitSubSystem", calls.Quit) ||
-      !Resolve(library, "SDL_OpenAudioDevice", calls.OpenAudioDevice) ||
-      !Resolve(library, "SDL_PauseAudioDevice", calls.PauseAudioDevice) ||
-      !Resolve(library, "SDL_CloseAudioDevice", calls.CloseAudioDevice) ||
-      !Resolve(library, "SDL_GetAudioDeviceStatus", calls.GetAudioDeviceStatus) ||
-      !Resolve(library, "SDL_Init", calls.Init)) {
-    return false;
-  }
-  sdl = calls;
-  return true;
-}
+// SDL and the many libraries it pulls in are loaded by the audio keeper thread, not when the
+// program starts, so that loading them never delays the first screen. Set before the status says
+// playing.
+const SdlLibrary* sdl = nullptr;
 
 // The speaker lets through a tone one can hear (the voice sums nothing above 20 kHz).
 bool Audible(SpeakerState state) {
@@ -159,21 +125,23 @@ bool OpenDevice() {
   SDL_AudioSpec have{};
   // No changes allowed: SDL converts to what the device wants, and the disk driver of the tests
   // writes exactly these samples.
-  const SDL_AudioDeviceID device = sdl.OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  const SDL_AudioDeviceID device = sdl->SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
   if (device == 0) return false;
   audio_device = device;
-  sdl.PauseAudioDevice(device, 0);
+  sdl->SDL_PauseAudioDevice(device, 0);
   return true;
 }
 
 bool OpenAudio() {
   // The game has its own handling of Ctrl-C and of its end; SDL must not take the signals.
-  if (!LoadSdl()) return false;
-  sdl.SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  if (sdl.Init(SDL_INIT_AUDIO) != 0) return false;
+  std::string error;
+  sdl = LoadSdl(error);
+  if (sdl == nullptr) return false;
+  sdl->SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  if (sdl->SDL_Init(SDL_INIT_AUDIO) != 0) return false;
   voice = SquareWaveVoice{};  // no tail of an earlier run's last tone
   if (!OpenDevice()) {
-    sdl.Quit(SDL_INIT_AUDIO);
+    sdl->SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
   }
   return true;
@@ -207,7 +175,7 @@ void KeepAudio() {
       const SDL_AudioDeviceID device = audio_device;
       lock.unlock();
       // Closing waits for SDL's audio thread to end; the callbacks stop with it.
-      sdl.CloseAudioDevice(device);
+      sdl->SDL_CloseAudioDevice(device);
       AudioClockStopped();
       lock.lock();
       closed_asleep = asleep;
@@ -223,7 +191,7 @@ void KeepAudio() {
       audio_status = kFailed;
       DeviceSettled();
       lock.unlock();
-      sdl.Quit(SDL_INIT_AUDIO);
+      sdl->SDL_QuitSubSystem(SDL_INIT_AUDIO);
       keeper_done = true;
       return;
     }
@@ -234,9 +202,9 @@ void KeepAudio() {
   lock.unlock();
   // Closing waits for SDL's own audio thread, which may be stuck in a write that never returns:
   // the stop waits for this only so long.
-  if (open) sdl.CloseAudioDevice(audio_device);
+  if (open) sdl->SDL_CloseAudioDevice(audio_device);
   audio_device = 0;
-  sdl.Quit(SDL_INIT_AUDIO);
+  sdl->SDL_QuitSubSystem(SDL_INIT_AUDIO);
   keeper_done = true;
 }
 
@@ -324,7 +292,7 @@ bool SpeakerAudioPlaying() {
   // is closed on purpose and plays again at the next tone.
   if (audio_abandoned || audio_status != kPlaying) return false;
   if (asleep_now) return true;
-  return sdl.GetAudioDeviceStatus(audio_device) == SDL_AUDIO_PLAYING;
+  return sdl->SDL_GetAudioDeviceStatus(audio_device) == SDL_AUDIO_PLAYING;
 }
 
 bool SpeakerAudioAsleep() {

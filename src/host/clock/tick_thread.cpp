@@ -39,7 +39,9 @@ std::mutex thread_mutex;  // guards the fields below; never held while a tick ru
 std::condition_variable thread_wake;
 bool thread_stop = false;
 std::atomic<bool> reprogrammed{false};  // set by a reprogramming, taken by the thread
-std::thread* tick_thread = nullptr;     // never destroyed, so no thread object outlives main
+// Made at the start and deleted once joined: a pointer, so that no thread object of ours is left
+// for the end of the process to destroy.
+std::thread* tick_thread = nullptr;
 
 std::chrono::nanoseconds CyclesToTime(std::int64_t cycles) {
   return std::chrono::nanoseconds(cycles * 1000000000LL / kTimerClockHz);

@@ -4,8 +4,22 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
+#include <system_error>
 
 #include "platform/os_files.h"
+
+OsDrive OsDriveFolder(char drive) {
+  // Drive W: (the school's network drive) may be put anywhere; the others lie under /mnt.
+  if (drive == 'W') return OsDrive{"ZIMRONA_DRIVE_W", "/mnt/w"};
+  return OsDrive{nullptr, std::string("/mnt/") + static_cast<char>(drive | 0x20)};
+}
+
+std::string OsCurrentFolder() {
+  std::error_code error;
+  const std::filesystem::path folder = std::filesystem::current_path(error);
+  return error ? std::string(".") : folder.string();
+}
 
 int OsMakeDirectory(const std::string& path) {
   return ::mkdir(path.c_str(), 0777) == 0 ? 0 : errno;

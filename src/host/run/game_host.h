@@ -34,7 +34,9 @@ class GameHost {
   virtual int EndCode() const { return 0; }
   // 6. Called last, once the screen is given back: the program's end messages ("ERROR!", an I/O
   //    error report), each with every control character shown as "?". By default a line each on
-  //    standard output, where they stay readable after the game.
+  //    standard output, where they stay readable after the game. A host that shows them on its own
+  //    screen (the window) may keep that screen in GiveBack when there are messages, and give it
+  //    back here instead.
   virtual void ShowEndMessages(const std::vector<std::string>& messages);
 };
 

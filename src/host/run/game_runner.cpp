@@ -8,6 +8,8 @@ namespace {
 GameHost* running_host = nullptr;
 
 void GiveBackStep() {
+  // A program that left its chain unrun leaves this step behind for a later run of the chain.
+  if (running_host == nullptr) return;
   // No signal or closed window may halt the game from here on.
   running_host->SetRunning(false);
   running_host->GiveBack();

@@ -1,4 +1,4 @@
-#include "host/terminal/term_console.h"
+#include "host/terminal/private/term_console.h"
 
 #include <curses.h>
 #include <signal.h>
@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "host/terminal/term_signals.h"
+#include "host/terminal/private/term_signals.h"
 #include "platform/exit_chain.h"
 
 namespace {
@@ -36,12 +36,6 @@ void WriteAll(const std::string& bytes) {
 TerminalConsole console;
 
 }  // namespace
-
-long long TermNowMs() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
-}
 
 TerminalConsole& Terminal() {
   return console;
@@ -89,7 +83,12 @@ bool TerminalConsole::Take() {
   DefineTermKeys();
   caps_ = ReadTermCaps();
   pair_ready_.assign(static_cast<std::size_t>(std::max(caps_.colour_pairs, 1)), false);
+  if (modes_.cursor_shapes) {
+    blinking_block_ = BlinkingBlockBytes();
+    cursor_restore_ = CursorRestoreBytes();
+  }
   if (have_modes_) SetCrashRestore(CrashRestoreBytes(modes_), original_modes_);
+  SetCrashCursorRestore(cursor_restore_);
   Enter();
   return true;
 }
@@ -124,7 +123,7 @@ bool TerminalConsole::ShowsBlank() const {
   if (!have_view_) return true;
   const auto bytes = static_cast<std::size_t>(view_.columns * kAreaRows * 2);
   for (std::size_t at = 0; at < bytes; at += 2) {
-    const std::uint8_t glyph = cells_[at], attribute = cells_[at + 1];
+    const std::uint8_t glyph = view_.cells[at], attribute = view_.cells[at + 1];
     if ((glyph != ' ' && glyph != 0) || (attribute & 0x70) != 0) return false;
   }
   return true;
@@ -165,7 +164,7 @@ void TerminalConsole::GiveBack() {
   taken_ = false;
   SetTerminalTaken(false);
   if (!hung_up_) {
-    if (modes_.cursor_shapes) putp(kDefaultCursor);
+    PutBackCursorShape();
     // Before the alternate screen is left: mlterm keeps the reordering of what it showed last,
     // and would damage the shell's screen with the game's.
     putp(BidiOnBytes(modes_).c_str());

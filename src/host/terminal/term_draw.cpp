@@ -6,7 +6,9 @@
 #include <cstring>
 #include <string>
 
-#include "host/terminal/term_console.h"
+#include "host/terminal/private/term_console.h"
+#include "host/terminal/private/term_signals.h"
+#include "platform/blink.h"
 
 short TerminalConsole::Pair(const TermCell& cell) {
   const int pair = PairNumber(cell, caps_);
@@ -50,21 +52,34 @@ void TerminalConsole::DrawTooSmall(int columns, int rows) {
   refresh();
 }
 
+void TerminalConsole::PutBackCursorShape() {
+  if (!cursor_shape_changed_) return;
+  putp(cursor_restore_.c_str());
+  fflush(stdout);
+  cursor_shape_changed_ = false;
+  SetCursorShapeChanged(false);
+}
+
 void TerminalConsole::PlaceCursor(const Placement& placement) {
   const bool visible = view_.cursor_visible;
   const int y = placement.top + view_.cursor_row - 1;
   const int x = placement.left + AreaColumn(view_.cursor_column, view_.columns);
   if (visible) {
     move(y, x);
-    if (cursor_state_ != 1) {
-      curs_set(1);
+    // The text mode's normal shape is the terminal's own; only the game's block is asked for.
+    const int wanted = have_view_ && view_.cursor_block ? 2 : 1;
+    if (cursor_state_ != wanted) {
+      if (cursor_state_ < 1) curs_set(1);
+      if (wanted == 1) PutBackCursorShape();
       // curs_set may set the terminal's own shape again; the block goes after it.
       // putp goes through stdio, not ncurses's own buffer: flush it, or the shape comes late.
-      if (modes_.cursor_shapes) {
-        putp(kBlockCursor);
+      if (wanted == 2 && !blinking_block_.empty()) {
+        putp(blinking_block_.c_str());
         fflush(stdout);
+        cursor_shape_changed_ = true;
+        SetCursorShapeChanged(true);
       }
-      cursor_state_ = 1;
+      cursor_state_ = wanted;
     }
   } else if (cursor_state_ != 0) {
     curs_set(0);
@@ -101,17 +116,18 @@ void TerminalConsole::Draw(bool full) {
   shown_placement_ = placement;
   bool changed = !shown_valid_;
   const bool blink_off = BlinkOff();
+  const std::uint8_t* cells = view_.cells;
   if (shown_valid_ && view_.columns == shown_view_columns_ && blink_off == last_blink_off_) {
     // Only the cells whose bytes changed since the last drawing can look different now.
     const int width = view_.columns;
     const auto row_bytes = static_cast<std::size_t>(width * 2);
     for (int row = 0; row < kAreaRows; ++row) {
       const std::size_t first = static_cast<std::size_t>(row) * row_bytes;
-      if (std::memcmp(cells_.data() + first, shown_cells_.data() + first, row_bytes) == 0) continue;
+      if (std::memcmp(cells + first, shown_cells_.data() + first, row_bytes) == 0) continue;
       for (int column = 1; column <= width; ++column) {
         const std::size_t at = first + static_cast<std::size_t>(column - 1) * 2;
-        if (cells_[at] == shown_cells_[at] && cells_[at + 1] == shown_cells_[at + 1]) continue;
-        const TermCell cell = RenderCell(cells_[at], cells_[at + 1], caps_, blink_off);
+        if (cells[at] == shown_cells_[at] && cells[at + 1] == shown_cells_[at + 1]) continue;
+        const TermCell cell = RenderCell(cells[at], cells[at + 1], caps_, blink_off);
         const int area_column = AreaColumn(column, width);
         TermCell& shown = shown_[static_cast<std::size_t>(row * kAreaColumns + area_column)];
         if (cell == shown) continue;
@@ -133,7 +149,8 @@ void TerminalConsole::Draw(bool full) {
     shown_ = frame;
   }
   last_blink_off_ = blink_off;
-  shown_cells_ = cells_;
+  // The one copy of the screen the terminal keeps: what it shows now.
+  std::memcpy(shown_cells_.data(), cells, static_cast<std::size_t>(view_.columns * kAreaRows * 2));
   shown_view_columns_ = view_.columns;
   shown_valid_ = true;
   const int old_state = cursor_state_, old_y = cursor_y_, old_x = cursor_x_;
@@ -144,13 +161,11 @@ void TerminalConsole::Draw(bool full) {
 }
 
 void TerminalConsole::Present(const ScreenView& view) {
-  const int columns = view.columns == 40 ? 40 : 80;
-  const auto bytes = static_cast<std::size_t>(columns * kAreaRows * 2);
-  std::memcpy(cells_.data(), view.cells, bytes);
+  // The program's cells stay as they are while it waits, so a resize, a blink or a return from a
+  // stop draws them where they are.
   view_ = view;
-  view_.columns = columns;
+  view_.columns = ViewColumns(view);
   view_.rows = kAreaRows;
-  view_.cells = cells_.data();
   have_view_ = true;
   blinking_ = AnyBlinking(view_);
   CheckSignals();

@@ -12,8 +12,8 @@
 #include <cstring>
 #include <string>
 
-#include "host/terminal/term_console.h"
-#include "host/terminal/term_signals.h"
+#include "host/terminal/private/term_console.h"
+#include "host/terminal/private/term_signals.h"
 #include "platform/console_backend.h"
 #include "platform/utf8.h"
 

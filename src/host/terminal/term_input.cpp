@@ -6,8 +6,9 @@
 
 #include <algorithm>
 
-#include "host/terminal/term_console.h"
-#include "host/terminal/term_signals.h"
+#include "host/terminal/private/term_console.h"
+#include "host/terminal/private/term_signals.h"
+#include "platform/blink.h"
 
 namespace {
 
@@ -19,12 +20,11 @@ constexpr int kEmptyReadsForHangup = 3;
 
 int TerminalConsole::UntilBlinkChange() const {
   if (!SoftBlinkActive()) return 1 << 30;
-  const long long now = TermNowMs();
-  return static_cast<int>(kBlinkHalfMs - now % kBlinkHalfMs) + 1;
+  return MsUntilTextBlinkChange(TermNowMs()) + 1;
 }
 
 bool TerminalConsole::BlinkOff() const {
-  return SoftBlinkActive() && (TermNowMs() / kBlinkHalfMs) % 2 == 1;
+  return SoftBlinkActive() && !BlinkPhaseAt(TermNowMs()).text_shown;
 }
 
 void TerminalConsole::WaitFor(int ms, bool with_input, bool& input_ready) {
@@ -105,6 +105,11 @@ void TerminalConsole::WaitForKeys(std::deque<PcKey>& keys, int timeout_ms) {
       if (!keys.empty()) return;
     }
   }
+}
+
+void TerminalConsole::CollectKeys(std::deque<PcKey>& keys) {
+  CheckSignals();
+  if (taken_ && DrainInput(keys)) empty_reads_ = 0;
 }
 
 void TerminalConsole::Sleep(int milliseconds) {

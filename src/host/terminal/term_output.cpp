@@ -56,7 +56,7 @@ int AreaColumn(int screen_column, int screen_columns) {
 TermFrame RenderFrame(const ScreenView& view, const TermCaps& caps, bool blink_off) {
   TermFrame frame;
   frame.fill(RenderCell(' ', Attribute(kLightGrey, kBlack), caps, false));
-  const int columns = view.columns == 40 ? 40 : 80;
+  const int columns = ViewColumns(view);
   for (int row = 0; row < kAreaRows && row < view.rows; ++row) {
     for (int column = 1; column <= columns; ++column) {
       const int cell = row * columns + column - 1;
@@ -76,12 +76,4 @@ Placement PlaceArea(int terminal_columns, int terminal_rows) {
   placement.left = (terminal_columns - kAreaColumns) / 2;
   placement.top = (terminal_rows - kAreaRows) / 2;
   return placement;
-}
-
-bool AnyBlinking(const ScreenView& view) {
-  const int cells = (view.columns == 40 ? 40 : 80) * kAreaRows;
-  for (int i = 0; i < cells; ++i) {
-    if ((view.cells[2 * i + 1] & 0x80) != 0) return true;
-  }
-  return false;
 }

@@ -52,6 +52,3 @@ struct Placement {
   int top = 0;
 };
 Placement PlaceArea(int terminal_columns, int terminal_rows);
-
-// True when any cell of the view blinks (the software blink then needs its timer).
-bool AnyBlinking(const ScreenView& view);

@@ -22,8 +22,9 @@ var page = (function () {
   // ?scale=whole: whole factors of the device's pixels only, never smoothed.
   const wholeOnly = query.get('scale') === 'whole';
 
-  // The page as it came, for the workshop's class page: taken before anything here changes it.
-  const pageAsLoaded = '<!doctype html>\n' + document.documentElement.outerHTML;
+  // The page as it came, for the workshop's class page: copied before anything here changes it. A
+  // copy of the elements shares their texts, so it costs next to nothing until it is written out.
+  const pageAsLoaded = document.documentElement.cloneNode(true);
 
   const state = {
     running: false,     // the program has started its first game; keys go to it from then on
@@ -343,11 +344,12 @@ var page = (function () {
       sources.teacher = served['qelt/heb/teacher.def'] ? ['fromServer', 'qelt/heb/teacher.def']
           : teacherHooks.classTeacher() ? ['fromClass'] : null;
     }
-    Module._zimrona_first_choice(teachers ? teachers.topic || 0 : 0,
-                                 teachers ? teachers.passage || 0 : 0);
     if (network) writeFile(kGameFolder + '/qelt/heb/teacher.def', network);
     else removeFile(kGameFolder + '/qelt/heb/teacher.def');
     FS.chdir(kGameFolder);
+    // "Play now" starts at the passage being written, when the teacher file leaves it open.
+    Module._zimrona_first_choice(teachers ? teachers.topic || 0 : 0,
+                                 teachers ? teachers.passage || 0 : 0);
   }
 
   function pickFiles(files) {
@@ -606,20 +608,19 @@ var page = (function () {
 
   // --- Keys. ---
 
-  // The keys the game takes besides typed characters: the character and the scan code of the old
-  // keyboard. Any other key (F5, F11, Tab, Page Down ...) stays with the browser.
-  const kNamedKeys = {
-    ArrowUp: [0, 0x48], ArrowDown: [0, 0x50], ArrowLeft: [0, 0x4B], ArrowRight: [0, 0x4D],
-    Up: [0, 0x48], Down: [0, 0x50], Left: [0, 0x4B], Right: [0, 0x4D],
-    Enter: [13, 0], Escape: [27, 0], Esc: [27, 0], Backspace: [8, 0], F1: [0, 0x3B],
-    F9: [0, 0x43],
-  };
+  // The keys the game takes besides typed characters, by the browser's names: the character and
+  // the scan code of the old keyboard, as the program gives them when it starts (setNamedKeys).
+  // Any other key (F5, F11, Tab, Page Down ...) stays with the browser.
+  let namedKeys = {};
+  function setNamedKeys(keys) {
+    namedKeys = keys;
+  }
 
   // True when the game took the key.
   function sendKey(key, code) {
-    let named = kNamedKeys[key];
+    let named = namedKeys[key];
     if (named === undefined && (key === 'Unidentified' || key === 'Process')) {
-      named = kNamedKeys[code];
+      named = namedKeys[code];
     }
     let taken = false;
     if (named !== undefined) {
@@ -889,13 +890,15 @@ var page = (function () {
         return classPage;
       },
       pageAsLoaded() {
-        return pageAsLoaded;
+        return '<!doctype html>\n' + pageAsLoaded.outerHTML;
       },
       notice,
     };
 
     function openWorkshop() {
-      loadWorkshop().then((w) => w.open());
+      // A browser too old for the workshop (no DecompressionStream, no WebAssembly) says so.
+      loadWorkshop().then((w) => w.open())
+        .catch((error) => notice('סדנת המורים אינה נפתחת בדפדפן הזה: ' + error));
     }
 
     function setUp() {
@@ -990,7 +993,7 @@ var page = (function () {
   };
 
   return { setUp, prepareFiles, present, showCells, sleep, wake, gameStarted, gameEnded,
-           soundWanted };
+           soundWanted, setNamedKeys };
 })();
 
 Module.page = page;

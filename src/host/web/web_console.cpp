@@ -1,12 +1,14 @@
-#include "host/web/web_console.h"
+#include "host/web/private/web_console.h"
 
 #include <emscripten.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 
-#include "host/web/web_page.h"
+#include "host/web/private/web_clock.h"
+#include "host/web/private/web_page.h"
 #include "platform/cp862.h"
 #include "platform/exit_chain.h"
 
@@ -19,19 +21,18 @@ long long NowMs() {
 }  // namespace
 
 void WebConsole::Present(const ScreenView& view) {
-  const std::size_t bytes = static_cast<std::size_t>(view.columns * view.rows * 2);
-  std::memcpy(cells_.data(), view.cells, std::min(bytes, cells_.size()));
   view_ = view;
-  view_.cells = cells_.data();
   shown_ = true;
-  PageShowCells(cells_.data(), view.columns, view.cursor_column, view.cursor_row,
-                view.cursor_visible);
   Redraw();
+  // The page's test hook reads the cells where they stay: the video card's copy.
+  PageShowCells(view_.cells, view.columns, view.cursor_column, view.cursor_row,
+                view.cursor_visible);
 }
 
 void WebConsole::Redraw() {
   if (!shown_) return;
   std::uint32_t changed = card_.Render(view_, BlinkPhaseAt(NowMs()));
+  view_ = card_.ShownView();
   // Each run of changed text rows goes to the canvas as one band of pixels.
   int row = 0;
   while (changed != 0) {
@@ -75,12 +76,18 @@ void WebConsole::WaitForKeys(std::deque<PcKey>& keys, int timeout_ms) {
   queued_.clear();
 }
 
+void WebConsole::CollectKeys(std::deque<PcKey>& keys) {
+  keys.insert(keys.end(), queued_.begin(), queued_.end());
+  queued_.clear();
+}
+
 void WebConsole::Sleep(int milliseconds) {
+  PageSoundSlept(milliseconds);
   WaitWithBlink(milliseconds);
 }
 
 void WebConsole::QueueKey(PcKey key) {
-  if (queued_.size() < kMostQueuedKeys) queued_.push_back(key);
+  queued_.push_back(key);
 }
 
 bool WebConsole::TakeRestart() {
@@ -107,6 +114,38 @@ void WebConsole::HaltOnRestart() const {
 WebConsole& PageConsole() {
   static WebConsole console;
   return console;
+}
+
+std::string PageNamedKeys() {
+  struct NamedKey {
+    const char* name;
+    PcKey key;
+  };
+  // The keys the game takes besides typed characters, by the names browsers give them (some older
+  // ones give the short names).
+  static constexpr NamedKey kNamedKeys[] = {
+      {"ArrowUp", {0, kScanUp}},
+      {"ArrowDown", {0, kScanDown}},
+      {"ArrowLeft", {0, kScanLeft}},
+      {"ArrowRight", {0, kScanRight}},
+      {"Up", {0, kScanUp}},
+      {"Down", {0, kScanDown}},
+      {"Left", {0, kScanLeft}},
+      {"Right", {0, kScanRight}},
+      {"Enter", {13, 0}},
+      {"Escape", {27, 0}},
+      {"Esc", {27, 0}},
+      {"Backspace", {8, 0}},
+      {"F1", {0, kScanF1}},
+      {"F9", {0, kScanF9}},
+  };
+  std::string json = "{";
+  for (const NamedKey& named : kNamedKeys) {
+    if (json.size() > 1) json += ",";
+    json += "\"" + std::string(named.name) + "\":[" + std::to_string(named.key.ch) + "," +
+            std::to_string(named.key.scan) + "]";
+  }
+  return json + "}";
 }
 
 // --- Called by the page's key handlers. ---

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "host/run/game_host.h"
-#include "host/web/web_clock.h"
-#include "host/web/web_console.h"
-#include "host/web/web_page.h"
+#include "host/web/private/web_clock.h"
+#include "host/web/private/web_console.h"
+#include "host/web/private/web_page.h"
 #include "platform/crt.h"
 #include "platform/pc_speaker.h"
 
@@ -73,6 +73,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void zimrona_first_choice(int topic, int passage
 
 void RunOnWebPage(int (*program)(), void (*reset_rooms)(), void (*ask_first_choice)(int, int)) {
   first_choice = ask_first_choice;
+  PageSetNamedKeys(PageNamedKeys());
   for (;;) {
     reset_rooms();
     ResetSpeaker();

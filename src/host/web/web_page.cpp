@@ -1,10 +1,8 @@
-#include "host/web/web_page.h"
+#include "host/web/private/web_page.h"
 
 #include <emscripten.h>
 
 #include <cstdlib>
-
-#include "host/web/web_clock.h"
 
 namespace {
 
@@ -26,6 +24,9 @@ EM_JS(void, page_show_cells,
   Module.page.showCells(cells, columns, cursor_column, cursor_row, cursor_visible !== 0);
 });
 
+EM_JS(void, page_set_named_keys, (const char* keys), {
+  Module.page.setNamedKeys(JSON.parse(UTF8ToString(keys)));
+});
 EM_JS(void, page_prepare_files, (), { Module.page.prepareFiles(); });
 EM_JS(void, page_game_started, (), { Module.page.gameStarted(); });
 EM_JS(void, page_game_ended, (const char* message), {
@@ -45,12 +46,24 @@ PageCall::~PageCall() {
   --page_calls;
 }
 
+namespace {
+
+int (*timer_period_ms)() = nullptr;
+constexpr int kNoClockPeriodMs = 1000;
+
+}  // namespace
+
+void PageSetTimerPeriod(int (*period_ms)()) {
+  timer_period_ms = period_ms;
+}
+
 void PageWait(int ms, bool wake_on_key) {
   if (page_calls > 0) {
     emscripten_log(EM_LOG_ERROR, "zimrona: a wait inside a call of the page's");
     std::abort();
   }
-  page_wait(ms < 0 ? 0 : ms, wake_on_key ? 1 : 0, PageTimerPeriodMs());
+  const int tick_ms = timer_period_ms != nullptr ? timer_period_ms() : kNoClockPeriodMs;
+  page_wait(ms < 0 ? 0 : ms, wake_on_key ? 1 : 0, tick_ms);
 }
 
 void PageShowPicture(const std::uint32_t* pixels, int first, int end) {
@@ -60,6 +73,10 @@ void PageShowPicture(const std::uint32_t* pixels, int first, int end) {
 void PageShowCells(const std::uint8_t* cells, int columns, int cursor_column, int cursor_row,
                    bool cursor_visible) {
   page_show_cells(cells, columns, cursor_column, cursor_row, cursor_visible ? 1 : 0);
+}
+
+void PageSetNamedKeys(const std::string& keys) {
+  page_set_named_keys(keys.c_str());
 }
 
 void PagePrepareFiles() {

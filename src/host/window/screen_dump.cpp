@@ -11,7 +11,7 @@ namespace {
 
 constexpr char kMagic[8] = {'Z', 'S', 'C', 'R', 'E', 'E', 'N', '2'};
 constexpr std::size_t kFields = 12;  // 32-bit numbers after the magic
-constexpr std::size_t kSize = sizeof kMagic + kFields * 4 + 4000;
+constexpr std::size_t kSize = sizeof kMagic + kFields * 4 + kScreenMemoryBytes;
 
 void PutNumber(std::string& out, std::uint32_t value) {
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
@@ -73,7 +73,7 @@ std::optional<ScreenDump> ReadScreenDump(const std::string& path) {
 void WindowConsole::DumpFrame(const BlinkPhase& phase) {
   ScreenDump dump;
   dump.frame = frames_;
-  std::memcpy(dump.cells.data(), cells_.data(), cells_.size());
+  std::memcpy(dump.cells.data(), view_.cells, dump.cells.size());
   dump.columns = view_.columns;
   dump.cursor_column = view_.cursor_column;
   dump.cursor_row = view_.cursor_row;

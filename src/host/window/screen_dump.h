@@ -9,11 +9,12 @@
 #include <string>
 
 #include "platform/console_backend.h"
+#include "platform/crt.h"
 #include "platform/video_card.h"
 
 struct ScreenDump {
   std::uint32_t frame = 0;  // counts the drawn frames from 1
-  std::array<std::uint8_t, 4000> cells{};
+  std::array<std::uint8_t, kScreenMemoryBytes> cells{};
   int columns = 80;
   int cursor_column = 1, cursor_row = 1;
   bool cursor_visible = false;
@@ -23,7 +24,8 @@ struct ScreenDump {
   int scale = 1, left = 0, top = 0, width = kVideoWidth, height = kVideoHeight;
 
   ScreenView View() const {
-    return ScreenView{cells.data(), columns, 25, cursor_column, cursor_row, cursor_visible};
+    return ScreenView{cells.data(),  columns,    kScreenRows,
+                      cursor_column, cursor_row, cursor_visible};
   }
 };
 

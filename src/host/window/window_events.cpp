@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "host/posix/monotonic_clock.h"
 #include "host/window/private/window_backend.h"
-#include "host/window/private/window_clock.h"
 #include "host/window/private/window_signals.h"
 #include "host/window/private/xlib_hooks.h"
 #include "host/window/window_host.h"
@@ -24,10 +24,9 @@ void WindowConsole::CheckSignals() {
 }
 
 void WindowConsole::KeysTyped(std::size_t before) {
-  // The old keyboard's buffer held 16 keys and dropped those typed beyond them, so a key held down
-  // while the game is busy (a tune) does not run on long after it is let go.
-  while (typed_.size() > kMostKeysWaiting) typed_.pop_back();
-  if (typed_.size() != before && key_ns_ < 0) key_ns_ = WindowNowNs();
+  // Every key is handed over; the screen unit's buffer keeps what the old keyboard's kept, so a key
+  // held down while the game is busy (a tune) does not run on long after it is let go.
+  if (typed_.size() != before && key_ns_ < 0) key_ns_ = MonotonicNowNs();
 }
 
 void WindowConsole::Handle(const SDL_Event& event) {

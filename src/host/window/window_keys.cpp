@@ -13,19 +13,25 @@ struct KeyScan {
 // The extended keys of the old keyboard, by SDL key code. F11 is the window's; F12 keeps its
 // scan code, which the game ignores.
 constexpr KeyScan kExtended[] = {
-    {SDLK_UP, 0x48},     {SDLK_DOWN, 0x50},   {SDLK_LEFT, 0x4B},   {SDLK_RIGHT, 0x4D},
-    {SDLK_HOME, 0x47},   {SDLK_END, 0x4F},    {SDLK_PAGEUP, 0x49}, {SDLK_PAGEDOWN, 0x51},
-    {SDLK_INSERT, 0x52}, {SDLK_DELETE, 0x53}, {SDLK_F1, 0x3B},     {SDLK_F2, 0x3C},
-    {SDLK_F3, 0x3D},     {SDLK_F4, 0x3E},     {SDLK_F5, 0x3F},     {SDLK_F6, 0x40},
-    {SDLK_F7, 0x41},     {SDLK_F8, 0x42},     {SDLK_F9, 0x43},     {SDLK_F10, 0x44},
-    {SDLK_F12, 0x86},
+    {SDLK_UP, kScanUp},         {SDLK_DOWN, kScanDown},
+    {SDLK_LEFT, kScanLeft},     {SDLK_RIGHT, kScanRight},
+    {SDLK_HOME, kScanHome},     {SDLK_END, kScanEnd},
+    {SDLK_PAGEUP, kScanPageUp}, {SDLK_PAGEDOWN, kScanPageDown},
+    {SDLK_INSERT, kScanInsert}, {SDLK_DELETE, kScanDelete},
+    {SDLK_F1, kScanF1},         {SDLK_F2, kScanF2},
+    {SDLK_F3, kScanF3},         {SDLK_F4, kScanF4},
+    {SDLK_F5, kScanF5},         {SDLK_F6, kScanF6},
+    {SDLK_F7, kScanF7},         {SDLK_F8, kScanF8},
+    {SDLK_F9, kScanF9},         {SDLK_F10, kScanF10},
+    {SDLK_F12, kScanF12},
 };
 
 // The numeric pad with Num Lock off; with it on, its digits come as text.
 constexpr KeyScan kPad[] = {
-    {SDLK_KP_8, 0x48}, {SDLK_KP_2, 0x50},      {SDLK_KP_4, 0x4B}, {SDLK_KP_6, 0x4D},
-    {SDLK_KP_7, 0x47}, {SDLK_KP_1, 0x4F},      {SDLK_KP_9, 0x49}, {SDLK_KP_3, 0x51},
-    {SDLK_KP_0, 0x52}, {SDLK_KP_PERIOD, 0x53}, {SDLK_KP_5, 0x4C},
+    {SDLK_KP_8, kScanUp},          {SDLK_KP_2, kScanDown},     {SDLK_KP_4, kScanLeft},
+    {SDLK_KP_6, kScanRight},       {SDLK_KP_7, kScanHome},     {SDLK_KP_1, kScanEnd},
+    {SDLK_KP_9, kScanPageUp},      {SDLK_KP_3, kScanPageDown}, {SDLK_KP_0, kScanInsert},
+    {SDLK_KP_PERIOD, kScanDelete}, {SDLK_KP_5, kScanKeypad5},
 };
 
 bool IsEnter(SDL_Keycode key) {

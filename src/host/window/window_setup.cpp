@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/posix/monotonic_clock.h"
 #include "host/window/private/window_backend.h"
-#include "host/window/private/window_clock.h"
 #include "host/window/private/window_signals.h"
 #include "host/window/private/xlib_hooks.h"
 #include "host/window/window_icon.h"
@@ -15,7 +15,7 @@ namespace {
 constexpr const char* kTitle = "Zimrona";
 
 // The calls of the window that is open, for the waker of its waits.
-const SdlVideo* woken_sdl = nullptr;
+const SdlLibrary* woken_sdl = nullptr;
 
 // On the signal waker's thread: an event of no meaning ends the window's wait, which then looks at
 // the signal.
@@ -28,7 +28,7 @@ void WakeTheWindow() {
 }  // namespace
 
 bool WindowConsole::Open(std::string& error) {
-  sdl_ = LoadSdlVideo(error);
+  sdl_ = LoadSdl(error);
   if (sdl_ == nullptr) return false;
   // The game has its own handling of Ctrl-C and of its end; a game left idle on a desktop must not
   // keep the screen saver away.
@@ -66,8 +66,9 @@ bool WindowConsole::Open(std::string& error) {
       height = room.height;
     }
   }
+  // Hidden until it shows the game's first screen (ShowWhenReady).
   window_ = sdl_->SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
-                                   height, SDL_WINDOW_RESIZABLE);
+                                   height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
   if (window_ == nullptr) {
     error = sdl_->SDL_GetError();
     sdl_->SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -87,7 +88,9 @@ bool WindowConsole::Open(std::string& error) {
   sdl_->SDL_StartTextInput();
   woken_sdl = sdl_;
   SetEndSignalWaker(WakeTheWindow);
-  blink_start_ms_ = WindowNowMs();
+  blink_start_ms_ = MonotonicNowMs();
+  opened_ms_ = blink_start_ms_;
+  shown_ = false;
   layout_stale_ = true;
 
   OpenTimingLog();

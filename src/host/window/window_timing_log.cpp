@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "host/posix/monotonic_clock.h"
 #include "host/window/private/window_backend.h"
-#include "host/window/private/window_clock.h"
 
 void WindowConsole::OpenTimingLog() {
   if (const char* log = std::getenv("ZIMRONA_TIMING_LOG"); log != nullptr && *log != '\0') {
@@ -21,7 +21,7 @@ void WindowConsole::CloseTimingLog() {
 
 void WindowConsole::LogFrame(long long drawn_from, long long drawn, bool key_answered) {
   if (timing_log_ == nullptr) return;
-  const long long now = WindowNowNs();
+  const long long now = MonotonicNowNs();
   std::fprintf(timing_log_, "frame %lld\n", now / 1000);
   // The whole time from the key, then the part spent on the pixels and the part the display
   // took to show them (the present's round trip), in microseconds.

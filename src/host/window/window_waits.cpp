@@ -1,24 +1,18 @@
 // The program's calls into the window: a new screen, a wait for keys, a pause. Each waits on SDL's
 // events, waking for the blink's turns.
 #include <algorithm>
-#include <cstring>
 
+#include "host/posix/monotonic_clock.h"
 #include "host/window/private/window_backend.h"
-#include "host/window/private/window_clock.h"
 
 int WindowConsole::UntilBlinkChange() const {
   if (!have_view_ || !ViewBlinks(view_)) return kNoBlinkMs;
   // One past the turn, so that the phase has turned when we look.
-  return MsUntilBlinkChange(WindowNowMs() - blink_start_ms_) + 1;
+  return MsUntilBlinkChange(MonotonicNowMs() - blink_start_ms_) + 1;
 }
 
 void WindowConsole::Present(const ScreenView& view) {
-  const int columns = view.columns == 40 ? 40 : 80;
-  std::memcpy(cells_.data(), view.cells, static_cast<std::size_t>(columns * kVideoRows * 2));
   view_ = view;
-  view_.columns = columns;
-  view_.rows = kVideoRows;
-  view_.cells = cells_.data();
   have_view_ = true;
   CheckSignals();
   Draw();
@@ -29,14 +23,14 @@ void WindowConsole::WaitForKeys(std::deque<PcKey>& keys, int timeout_ms) {
   // The program asks again only after it has drawn what a key changed: a key that changed
   // nothing has no frame to time.
   if (typed_.empty()) key_ns_ = -1;
-  const long long deadline = WindowNowMs() + timeout_ms;
+  const long long deadline = MonotonicNowMs() + timeout_ms;
   for (;;) {
     if (!typed_.empty()) {
       keys.insert(keys.end(), typed_.begin(), typed_.end());
       typed_.clear();
       return;
     }
-    const long long left = deadline - WindowNowMs();
+    const long long left = deadline - MonotonicNowMs();
     if (left <= 0 && timeout_ms > 0) return;
     Wait(static_cast<int>(std::clamp<long long>(left, 0, UntilBlinkChange())));
     Draw();
@@ -44,10 +38,17 @@ void WindowConsole::WaitForKeys(std::deque<PcKey>& keys, int timeout_ms) {
   }
 }
 
+void WindowConsole::CollectKeys(std::deque<PcKey>& keys) {
+  CheckSignals();
+  Wait(0);  // the keys typed since the last look, without waiting
+  keys.insert(keys.end(), typed_.begin(), typed_.end());
+  typed_.clear();
+}
+
 void WindowConsole::Sleep(int milliseconds) {
-  const long long deadline = WindowNowMs() + milliseconds;
+  const long long deadline = MonotonicNowMs() + milliseconds;
   for (;;) {
-    const long long left = deadline - WindowNowMs();
+    const long long left = deadline - MonotonicNowMs();
     if (left <= 0) return;
     Wait(static_cast<int>(std::min<long long>(left, UntilBlinkChange())));
     Draw();

@@ -28,11 +28,17 @@ int OnDisplayLost(Display*) {
   _exit(kDisplayLostCode);
 }
 
+// The X library, opened once: the same copy that SDL loads, since both handlers must go into the
+// copy SDL's display uses. It stays loaded as long as the game runs.
+void* Xlib() {
+  static void* const xlib = dlopen("libX11.so.6", RTLD_NOW);
+  return xlib;
+}
+
 }  // namespace
 
 void ForgiveRequestsToAWindowGone() {
-  // The same copy of Xlib that SDL loads next; it stays loaded as long as the game runs.
-  void* xlib = dlopen("libX11.so.6", RTLD_NOW);
+  void* xlib = Xlib();
   if (xlib == nullptr) return;
   using SetHandler = XErrorHandler (*)(XErrorHandler);
   auto set_handler = reinterpret_cast<SetHandler>(dlsym(xlib, "XSetErrorHandler"));
@@ -41,12 +47,10 @@ void ForgiveRequestsToAWindowGone() {
   if (previous != OnXError) earlier_handler = previous;
 }
 
-// SDL loads Xlib itself; the handler goes into that same copy.
 void WatchX11Connection() {
-  void* xlib = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+  void* xlib = Xlib();
   if (xlib == nullptr) return;
   using SetHandler = XIOErrorHandler (*)(XIOErrorHandler);
   auto set_handler = reinterpret_cast<SetHandler>(dlsym(xlib, "XSetIOErrorHandler"));
   if (set_handler != nullptr) set_handler(OnDisplayLost);
-  dlclose(xlib);
 }

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "host/headless/headless_host.h"
 #include "platform/console_backend.h"
 #include "platform/environment.h"
 #include "platform/exit_chain.h"
@@ -32,7 +33,8 @@ GameRun RunGame(HeadlessConsole& console, const std::string& folder,
   std::filesystem::current_path(folder);
 
   GameRun run;
-  run.exit_code = RunZimrona();
+  HeadlessHost host(console);
+  run.exit_code = RunOnHost(host, RunZimrona);
   run.last = HeadlessConsole::Shot();
   run.shots = console.ShotsAtKeys();
   run.messages = ExitMessages();

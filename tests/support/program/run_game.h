@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "support/headless_console.h"
+#include "host/headless/headless_console.h"
 #include "support/temp_folder.h"
 
 struct GameRun {

@@ -3,8 +3,8 @@
 // Opening and closing the window are in window_setup.cpp; its events in window_events.cpp; full
 // screen in window_full_screen.cpp; the waits in window_waits.cpp; the colours, the scaling and
 // the changed rows in window_pixels.cpp; a frame in window_frame.cpp, its timing log in
-// window_timing_log.cpp and its cells for the tests in screen_dump.cpp; the runner in
-// window_runner.cpp.
+// window_timing_log.cpp and its cells for the tests in screen_dump.cpp; the end messages in
+// window_end_messages.cpp; the window's pieces for the hosts' runner in window_host.cpp.
 #pragma once
 
 #include <array>
@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "host/window/private/sdl_video.h"
+#include "host/sdl/sdl_library.h"
 #include "platform/console_backend.h"
 #include "platform/crt.h"
 #include "platform/picture_scale.h"
@@ -29,8 +29,8 @@ inline constexpr int kFrameAllowance = 64;
 // A wait while nothing blinks has no bound of its own: an end signal wakes it through an event
 // (SetEndSignalWaker), a key or the window's own events through SDL.
 inline constexpr int kNoBlinkMs = 1 << 30;
-
-inline constexpr std::size_t kMostKeysWaiting = 16;
+// A start-up that takes longer than this shows the blank window meanwhile.
+inline constexpr int kLongestHiddenMs = 1000;
 
 class WindowConsole : public ConsoleBackend {
  public:
@@ -51,13 +51,14 @@ class WindowConsole : public ConsoleBackend {
 
   void Present(const ScreenView& view) override;
   void WaitForKeys(std::deque<PcKey>& keys, int timeout_ms) override;
+  void CollectKeys(std::deque<PcKey>& keys) override;
   void Sleep(int milliseconds) override;
 
  private:
   // Waits up to timeout_ms for an event, then handles every event that is there.
   void Wait(int timeout_ms);
   void Handle(const SDL_Event& event);
-  // After keys were decoded into typed_ (which held `before` keys): the buffer's limit, the timing.
+  // After keys were decoded into typed_ (which held `before` keys): the timing of the first.
   void KeysTyped(std::size_t before);
   void End(int code);
   void CheckSignals();
@@ -65,6 +66,10 @@ class WindowConsole : public ConsoleBackend {
   int UntilBlinkChange() const;
   // Draws what changed since the last frame, if anything did.
   void Draw();
+  // Shows the window once the game's screen is no longer blank (or at the latest after
+  // kLongestHiddenMs). The game builds its first screen behind two pauses and throws away the keys
+  // typed meanwhile; a window shown blank then would lose a key typed the moment it appears.
+  void ShowWhenReady();
   bool Layout();
   // Draws the changed text rows (bit r for row r + 1) into the window's pixels and notes the
   // parts of the window they cover, for UpdateRows.
@@ -78,7 +83,7 @@ class WindowConsole : public ConsoleBackend {
   void LogFrame(long long drawn_from, long long drawn, bool key_answered);
   void DumpFrame(const BlinkPhase& phase);
 
-  const SdlVideo* sdl_ = nullptr;
+  const SdlLibrary* sdl_ = nullptr;
   SDL_Window* window_ = nullptr;
   // The window's pixels; SDL makes new ones when the window's size changes.
   SDL_Surface* surface_ = nullptr;
@@ -101,11 +106,14 @@ class WindowConsole : public ConsoleBackend {
   std::array<SDL_Rect, kVideoRows> changed_{};
   int changed_count_ = 0;
 
+  // The video card holds the one copy of the screen: view_ is the program's screen until the next
+  // frame is drawn, the card's copy of it from then on.
   VideoCard card_;
-  std::array<std::uint8_t, kScreenMemoryBytes> cells_{};
-  ScreenView view_{cells_.data(), 80, 25, 1, 1, false};
+  ScreenView view_{nullptr, 80, kVideoRows, 1, 1, false};
   bool have_view_ = false;
   long long blink_start_ms_ = 0;
+  long long opened_ms_ = 0;
+  bool shown_ = false;
   // Keys that came while the program slept, for its next look.
   std::deque<PcKey> typed_;
   bool running_ = false;

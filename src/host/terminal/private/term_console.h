@@ -13,7 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "host/terminal/term_caps.h"
+#include "host/posix/monotonic_clock.h"
+#include "host/terminal/private/term_caps.h"
 #include "host/terminal/term_keys.h"
 #include "host/terminal/term_output.h"
 #include "platform/console_backend.h"
@@ -21,11 +22,11 @@
 
 // How long after an Esc the next byte may come and still belong to the same key sequence.
 inline constexpr int kEscDelayMs = 25;
-// Each half of a blink period when we blink the cells ourselves.
-inline constexpr long long kBlinkHalfMs = 250;
 
 // Monotonic milliseconds.
-long long TermNowMs();
+inline long long TermNowMs() {
+  return MonotonicNowMs();
+}
 
 class TerminalConsole : public ConsoleBackend {
  public:
@@ -39,6 +40,7 @@ class TerminalConsole : public ConsoleBackend {
 
   void Present(const ScreenView& view) override;
   void WaitForKeys(std::deque<PcKey>& keys, int timeout_ms) override;
+  void CollectKeys(std::deque<PcKey>& keys) override;
   void Sleep(int milliseconds) override;
   void Beep() override;
 
@@ -51,6 +53,8 @@ class TerminalConsole : public ConsoleBackend {
   void DrawTooSmall(int columns, int rows);
   void DrawCell(int y, int x, const TermCell& cell);
   void PlaceCursor(const Placement& placement);
+  // The terminal's own cursor shape again, when the game's block was asked for.
+  void PutBackCursorShape();
   short Pair(const TermCell& cell);
   void CheckSignals();
   void Suspend();
@@ -81,23 +85,30 @@ class TerminalConsole : public ConsoleBackend {
   ReorderingAnswer reordering_answer_;
   int empty_reads_ = 0;
 
-  // The last cells presented, so that a resize, a blink or a return from a stop can redraw.
-  std::array<std::uint8_t, kScreenMemoryBytes> cells_{};
-  ScreenView view_{cells_.data(), 80, 25, 1, 1, true};
+  // The last view presented, on the program's own cells, so that a resize, a blink or a return
+  // from a stop can redraw; blank cells before the first.
+  static constexpr std::array<std::uint8_t, kScreenMemoryBytes> kNoCells{};
+  ScreenView view_{kNoCells.data(), 80, 25, 1, 1, true};
   bool have_view_ = false;
   bool blinking_ = false;
   bool last_blink_off_ = false;
 
   // What the terminal shows now.
   TermFrame shown_{};
-  // The screen's bytes and width as last drawn, so that a drawing renders only what changed.
+  // The screen's bytes and width as last drawn, so that a drawing renders only what changed: the
+  // one copy of the screen the terminal keeps.
   std::array<std::uint8_t, kScreenMemoryBytes> shown_cells_{};
   int shown_view_columns_ = 0;
   bool shown_valid_ = false;
   Placement shown_placement_;
   bool too_small_ = false;
   int shown_columns_ = 0, shown_rows_ = 0;
-  int cursor_state_ = -1;  // -1 unknown, 0 hidden, 1 block
+  int cursor_state_ = -1;  // -1 unknown, 0 hidden, 1 the terminal's own shape, 2 the block
+  // The cursor's shape as the game asks for it and as the terminal had it; whether it was asked
+  // for since the terminal was taken, so that a shape the game never changed is never sent back.
+  std::string blinking_block_;
+  std::string cursor_restore_;
+  bool cursor_shape_changed_ = false;
   int cursor_y_ = -1, cursor_x_ = -1;
 };
 

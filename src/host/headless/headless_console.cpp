@@ -1,4 +1,4 @@
-#include "support/headless_console.h"
+#include "host/headless/headless_console.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,13 +1,15 @@
-// The parts of SDL that the window uses, loaded when the window opens: a game in the terminal never
-// loads SDL's video (nor the many libraries it pulls in), and the sound loads it on its own thread.
+// SDL, for the window's video and the speaker's sound alike: loaded when first wanted (a game in
+// the terminal never loads SDL's video, nor the many libraries it pulls in; the sound loads it on
+// its own thread), once, with every call either of them makes.
 #pragma once
 
 #include <SDL.h>
 
 #include <string>
 
-#define ZIMRONA_SDL_VIDEO_CALLS(X)      \
+#define ZIMRONA_SDL_CALLS(X)            \
   X(SDL_SetHint)                        \
+  X(SDL_Init)                           \
   X(SDL_InitSubSystem)                  \
   X(SDL_QuitSubSystem)                  \
   X(SDL_GetError)                       \
@@ -18,6 +20,7 @@
   X(SDL_GetWindowFlags)                 \
   X(SDL_SetWindowFullscreen)            \
   X(SDL_SetWindowMinimumSize)           \
+  X(SDL_ShowWindow)                     \
   X(SDL_SetWindowSize)                  \
   X(SDL_GetWindowSize)                  \
   X(SDL_GetWindowSurface)               \
@@ -34,13 +37,18 @@
   X(SDL_PollEvent)                      \
   X(SDL_PushEvent)                      \
   X(SDL_EventState)                     \
-  X(SDL_StartTextInput)
+  X(SDL_StartTextInput)                 \
+  X(SDL_OpenAudioDevice)                \
+  X(SDL_PauseAudioDevice)               \
+  X(SDL_CloseAudioDevice)               \
+  X(SDL_GetAudioDeviceStatus)
 
-struct SdlVideo {
+struct SdlLibrary {
 #define ZIMRONA_SDL_MEMBER(name) decltype(&::name) name = nullptr;
-  ZIMRONA_SDL_VIDEO_CALLS(ZIMRONA_SDL_MEMBER)
+  ZIMRONA_SDL_CALLS(ZIMRONA_SDL_MEMBER)
 #undef ZIMRONA_SDL_MEMBER
 };
 
-// Called by the window console before it opens: the calls, or nullptr with the reason in error.
-const SdlVideo* LoadSdlVideo(std::string& error);
+// Called by the window as it opens and by the sound's thread as it starts, whichever comes first
+// (the other waits for it): the calls, or nullptr with the reason in error. Never unloaded.
+const SdlLibrary* LoadSdl(std::string& error);

@@ -1,5 +1,6 @@
-// The console of the tests: no terminal, keys from a script, a virtual clock. It records the
-// screen each time the program takes a key, so a test can check what the pupil saw at every step.
+// The smallest console, and the worked example of a host (see src/host/README.md): no screen,
+// keys from a script, a virtual clock. It records the screen each time the program takes a key,
+// so that the tests can check what the pupil saw at every step. Standard C++ only.
 #pragma once
 
 #include <array>

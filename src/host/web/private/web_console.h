@@ -2,9 +2,9 @@
 // from the page's key handlers, waits that give the browser its turn.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <deque>
+#include <string>
 
 #include "platform/console_backend.h"
 #include "platform/video_card.h"
@@ -13,10 +13,11 @@ class WebConsole : public ConsoleBackend {
  public:
   void Present(const ScreenView& view) override;
   void WaitForKeys(std::deque<PcKey>& keys, int timeout_ms) override;
+  void CollectKeys(std::deque<PcKey>& keys) override;
   void Sleep(int milliseconds) override;
 
-  // Called by the page's key handlers: only queues. A full queue drops the key, as the old
-  // keyboard's buffer did.
+  // Called by the page's key handlers: only queues, every key; the screen unit's buffer decides
+  // which it keeps, as in every host.
   void QueueKey(PcKey key);
   // Called by the page when the game is to start afresh (new files were picked): the game's next
   // wait ends it.
@@ -39,15 +40,17 @@ class WebConsole : public ConsoleBackend {
   // A new start ends the game from its wait.
   void HaltOnRestart() const;
 
-  static constexpr std::size_t kMostQueuedKeys = 16;
   static constexpr int kNoBlinkMs = 60000;
   std::deque<PcKey> queued_;
   bool restart_asked_ = false;
+  // The video card holds the one copy of the screen: view_ is the program's screen until it is
+  // drawn, the card's copy of it from then on.
   VideoCard card_;
-  std::array<std::uint8_t, 4000> cells_{};
-  ScreenView view_{cells_.data(), 80, 25, 1, 1, true};
+  ScreenView view_{nullptr, 80, kVideoRows, 1, 1, true};
   bool shown_ = false;
 };
 
 // The console of the page, for the key handlers and the main loop.
 WebConsole& PageConsole();
+// The keys the page hands over by name, for PageSetNamedKeys.
+std::string PageNamedKeys();
