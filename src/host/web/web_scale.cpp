@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/web/web_page.h"
+#include "host/web/private/web_page.h"
 #include "platform/picture_scale.h"
 
 namespace {
