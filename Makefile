@@ -90,7 +90,7 @@ $(WEB_BUILD)/CMakeCache.txt:
 	$(EMSCRIPTEN_ENV) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release \
 	  -DZIMRONA_WERROR=ON -DZIMRONA_NATIVE_CXX=$$(command -v c++ || command -v g++) $(CMAKE_FLAGS)
 
-web: $(WEB_BUILD)/CMakeCache.txt
+web: deps $(WEB_BUILD)/CMakeCache.txt
 	$(EMSCRIPTEN_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
 
 # The page's tests drive headless Chromium through playwright-core, installed from the npm

@@ -1,6 +1,8 @@
 // The web page's figures: the file's size, the time to the first settings screen, and the CPU the
-// page's renderer takes while the game waits (settings screen, play, a tune). Run by `make bench`
-// after `make web`; needs the page's test packages (tests/web, npm ci).
+// page's renderer takes while the game waits (settings screen, play, a tune), beside bare pages
+// that do the least the same work needs: a canvas of the same size changed 8 times a second (the
+// cursor's blinking), and that with a ScriptProcessorNode making a square wave (the tune). Run by
+// `make bench` after `make web`; needs the page's test packages (tests/web, npm ci).
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import { createRequire } from 'node:module';
@@ -17,6 +19,12 @@ const kPausesMs = 200;  // the settings screen's own two pauses of 100 ms
 const kLimitBeyondPausesMs = 300;  // on a CPU four times slower than this machine's
 const kLimitBeyondPausesUnthrottledMs = 100;
 const kSlowCpuRate = 4;  // Chromium's CPU throttling: a cheap Chromebook
+// A school laptop's screen: the picture is smoothed down from twice its size.
+const kViewport = { width: 1366, height: 768 };
+const kLimitPlayRatio = 1.5;
+const kLimitTuneRatio = 1.3;
+// WEB_BENCH_QUERY=?scale=whole measures the page drawn by whole factors only.
+const kQuery = process.env.WEB_BENCH_QUERY || '';
 const kCpuSeconds = Number(process.env.WEB_BENCH_CPU_SECONDS || 10);
 const kClockTicks = 100;  // of /proc/<pid>/stat, on Linux
 
@@ -85,19 +93,55 @@ function cpuTicks(pids) {
   return ticks;
 }
 
-async function cpuPercent(browserPid) {
-  const pids = renderers(browserPid);
-  const start = cpuTicks(pids);
+// The CPU of each group of processes over the same seconds.
+async function cpuPercents(groups) {
+  const start = groups.map(cpuTicks);
   const began = Date.now();
   await new Promise((resolve) => setTimeout(resolve, kCpuSeconds * 1000));
   const seconds = (Date.now() - began) / 1000;
-  return (100 * (cpuTicks(pids) - start)) / kClockTicks / seconds;
+  return groups.map((pids, i) => (100 * (cpuTicks(pids) - start[i])) / kClockTicks / seconds);
+}
+
+// A new page in a context of its own. Chromium may put pages of one site in one renderer, so the
+// pages are measured one at a time, by all the renderers' CPU.
+async function openPage(url) {
+  const context = await browser.newContext({ viewport: kViewport });
+  const page = await context.newPage();
+  await page.goto(url);
+  return { context, page };
 }
 
 // Every word of the passage ends in bet: four keys play it to the replay question and its tune.
 const kStories = storyFile([
   { title: 'חיות', passages: [{ title: 'כלב', lines: ['אב גב דב הב.'] }] },
 ]);
+
+// The bare pages. The canvas has the game's size at this viewport (the line under it is 30 pixels
+// high) and changes a cell's worth 8 times a second, as the cursor's blinking does.
+const kFloorCanvas = `<!doctype html><body style="margin:0;background:#000;overflow:hidden">
+<canvas id="c"></canvas><script>
+const c = document.getElementById('c');
+const width = Math.min(innerWidth, Math.floor((innerHeight - 30) * 1.6));
+c.width = width; c.height = Math.round(width * 10 / 16);
+const g = c.getContext('2d', { alpha: false, desynchronized: true });
+let on = false;
+setInterval(() => { on = !on; g.fillStyle = on ? '#aaa' : '#000'; g.fillRect(100, 100, 16, 32); },
+            125);
+if (location.search === '?sound') {
+  const audio = new AudioContext({ sampleRate: 48000 });
+  const node = audio.createScriptProcessor(1024, 0, 1);
+  let phase = 0;
+  node.onaudioprocess = (event) => {
+    const out = event.outputBuffer.getChannelData(0);
+    for (let i = 0; i < out.length; ++i) {
+      out[i] = phase < 0.5 ? 0.2 : -0.2;
+      phase = (phase + 440 / 48000) % 1;
+    }
+  };
+  node.connect(audio.destination);
+  window.soundRuns = () => audio.state === 'running';
+}
+</script>`;
 
 // The floor: a bare page that draws one frame on a canvas of the game's size, and says when.
 const kBarePage = `<!doctype html><meta charset="utf-8"><canvas width="640" height="400"></canvas>
@@ -108,12 +152,14 @@ context.fillRect(0, 0, 640, 400);
 window.drawnAt = performance.now();
 </script>`;
 
-const server = await serve({ 'stories.dat': kStories, 'bare.html': kBarePage });
+const server = await serve({ 'stories.dat': kStories, 'bare.html': kBarePage,
+                             'floor.html': kFloorCanvas });
 const browserServer = await chromium.launchServer({
   executablePath: process.env.ZIMRONA_CHROMIUM || '/usr/bin/chromium',
   args: ['--no-sandbox', '--disable-dev-shm-usage', '--autoplay-policy=no-user-gesture-required'],
 });
 const browser = await chromium.connect(browserServer.wsEndpoint());
+const pid = browserServer.process().pid;
 try {
   // --- Navigation to the first settings screen drawn, fresh pages, beside the bare page. ---
   const bareUrl = server.url.replace('zimrona.html', 'bare.html');
@@ -154,13 +200,27 @@ try {
         times[2] - kPausesMs <= limit);
   }
 
-  // --- Idle CPU while the game waits for keys. ---
-  const context = await browser.newContext();
-  const page = await context.newPage();
-  await page.goto(server.url);
+  // --- The bare pages, each alone. ---
+  const floors = {};
+  for (const [name, query] of [['canvas', ''], ['canvas and sound', '?sound']]) {
+    const floor = await openPage(server.base + 'floor.html' + query);
+    await floor.page.waitForTimeout(1000);  // past its first frames
+    if (query !== '' && !(await floor.page.evaluate(() => window.soundRuns()))) {
+      console.log('  (the bare page\'s sound did not run)');
+    }
+    [floors[name]] = await cpuPercents([renderers(pid)]);
+    row(`bare page, ${name}, ${kCpuSeconds} s (%)`, floors[name].toFixed(2), '', true);
+    await floor.context.close();
+  }
+
+  // --- The renderer's CPU while the game waits for keys. ---
+  const gamePage = await openPage(server.url + kQuery);
+  const page = gamePage.page;
   await settled(page);
-  const pid = browserServer.process().pid;
-  const settings = await cpuPercent(pid);
+  const view = await page.evaluate(() => window.zimrona.view);
+  console.log(`the picture: ${view.width}x${view.height}, ${view.smooth ? 'smoothed down from x' +
+              view.factor : 'x' + view.factor}`);
+  const [settings] = await cpuPercents([renderers(pid)]);
   row(`renderer CPU, settings screen, ${kCpuSeconds} s (%)`, settings.toFixed(2), 'under 1',
       settings < 1);
   await page.keyboard.press('v');
@@ -168,16 +228,21 @@ try {
   await page.keyboard.press('c');  // the sound starts with the first key
   // The guess's tones end, and two quiet seconds later the sound sleeps: the pupil thinks.
   await page.waitForTimeout(3500);
-  const play = await cpuPercent(pid);
-  row(`renderer CPU, in play, ${kCpuSeconds} s (%)`, play.toFixed(2), 'under 1', play < 1);
+  const [play] = await cpuPercents([renderers(pid)]);
+  const playRatio = play / floors.canvas;
+  row(`renderer CPU, in play, ${kCpuSeconds} s (%)`, play.toFixed(2), '', true);
+  row('  beside the bare canvas (ratio)', playRatio.toFixed(2), `at most ${kLimitPlayRatio}`,
+      playRatio <= kLimitPlayRatio);
   for (let i = 0; i < 3; ++i) await page.keyboard.press('c');
   await waitForScreen(page, '(ל\\כ) ?בוש קחשל');  // the replay question, with its tune
-  const tune = await cpuPercent(pid);
+  const [tune] = await cpuPercents([renderers(pid)]);
   const playing = await page.evaluate(() => window.zimrona.soundPlaying);
-  row(`renderer CPU, a tune playing, ${kCpuSeconds} s (%)`, tune.toFixed(2), 'under 3',
-      tune < 3 && playing);
+  const tuneRatio = tune / floors['canvas and sound'];
+  row(`renderer CPU, a tune playing, ${kCpuSeconds} s (%)`, tune.toFixed(2), '', playing);
+  row('  beside the bare canvas and sound (ratio)', tuneRatio.toFixed(2),
+      `at most ${kLimitTuneRatio}`, tuneRatio <= kLimitTuneRatio);
   if (!playing) console.log('  (the sound did not run)');
-  await context.close();
+  await gamePage.context.close();
 } finally {
   await browser.close();
   await browserServer.close();

@@ -5,7 +5,7 @@ import { after, before, describe, test } from 'node:test';
 import { pathToFileURL } from 'node:url';
 
 import {
-  bundledStories, decodePng, launch, pagePath, screen, serve, settled, storyFile, teacherFile,
+  bundledStories, launch, pagePath, screen, serve, settled, storyFile, teacherFile,
   typeHebrew, waitForScreen,
 } from './support.mjs';
 
@@ -21,7 +21,7 @@ const kSecondTopic = 'טרופס';
 const kSecondPassage = 'רודכ';
 const kReplayQuestion = '(ל\\כ) ?בוש קחשל';
 const kEndMenuContinue = 'ךשמה';
-const kEndLine = 'the game has ended: press any key to play again';
+const kEndLine = 'המשחק הסתיים: הקישו על מקש כלשהו כדי לשחק שוב';
 const kBet = 0x81;
 const kHidden = 0x16;
 // The colours of a letter revealed at once and after one wrong guess.
@@ -258,7 +258,9 @@ describe('the page\'s folder', () => {
       const page = await open(server.url);
       await page.waitForSelector('#ended:not([hidden])');
       assert.equal(await page.textContent('#ended'),
-                   'teacher.def: read error (I/O error 100) \u2014 ' + kEndLine);
+                   '\u2068teacher.def: read error (I/O error 100)\u2069 (קובץ המורה: ' +
+                   '\u2068teacher.def\u2069' +
+                   ' מהשרת) \u2014 ' + kEndLine);
       await page.context().close();
     });
   });
@@ -321,45 +323,6 @@ describe('the keyboard on the screen', () => {
       assert.equal(await page.isVisible('#keyboard'), true);
       await page.click('#keyboard button[data-key="F1"]');
       await waitForScreen(page, (s) => s.rows[0].includes(' 1 '));
-      await page.context().close();
-    });
-  });
-});
-
-describe('the picture', () => {
-  test('a screenshot of the settings screen is the video card\'s picture, each pixel a square ' +
-       'of whole device pixels', async () => {
-    await withServer({}, async (server) => {
-      const page = await open(server.url);
-      await settled(page);
-      const box = await page.locator('#canvas').boundingBox();
-      const factor = Math.round(box.width / 640);
-      assert.ok(factor >= 2, `a 1400x1000 window fits the picture twice (${box.width})`);
-      assert.equal(box.width, 640 * factor);
-      assert.equal(box.height, 400 * factor);
-      // The cursor may blink between the screenshot and the picture: try again then.
-      let mismatch = null;
-      for (let attempt = 0; attempt < 5; ++attempt) {
-        const shot = decodePng(await page.locator('#canvas').screenshot());
-        const picture = Buffer.from(await page.evaluate(() => window.zimrona.pixels()), 'base64');
-        mismatch = null;
-        for (let y = 0; y < 400 && mismatch === null; ++y) {
-          for (let x = 0; x < 640; ++x) {
-            const i = 4 * (y * 640 + x);
-            for (let dy = 0; dy < factor; ++dy) {
-              for (let dx = 0; dx < factor; ++dx) {
-                const j = 4 * ((y * factor + dy) * shot.width + x * factor + dx);
-                for (let k = 0; k < 3; ++k) {
-                  if (shot.pixels[j + k] !== picture[i + k]) mismatch = { x, y, dx, dy };
-                }
-              }
-            }
-            if (mismatch !== null) break;
-          }
-        }
-        if (mismatch === null) break;
-      }
-      assert.equal(mismatch, null, `screenshot and picture differ at ${JSON.stringify(mismatch)}`);
       await page.context().close();
     });
   });

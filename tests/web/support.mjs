@@ -21,25 +21,47 @@ export async function launch() {
   });
 }
 
-// A web server for one test: the page, and whatever files the test puts beside it.
+// A web server for one test: the page, the files `make web` writes beside it, and whatever files
+// the test puts there. A file may be a function that answers the request itself (a refusal, an
+// error, a connection dropped, an answer that never comes).
+const kAppFiles = ['zimrona.webmanifest', 'zimrona-sw.js', 'zimrona.svg', 'zimrona-192.png',
+                   'zimrona-512.png'];
 export async function serve(files = {}) {
   const page = fs.readFileSync(pagePath);
+  const app = {};
+  for (const name of kAppFiles) {
+    const file = path.join(path.dirname(pagePath), name);
+    if (fs.existsSync(file)) app[name] = fs.readFileSync(file);
+  }
+  const requests = [];
   const server = http.createServer((request, response) => {
     const name = decodeURIComponent(new URL(request.url, 'http://x').pathname).slice(1);
-    const body = name === 'zimrona.html' ? page : files[name];
+    requests.push(name);
+    const body = name in files ? files[name] : name === 'zimrona.html' ? page : app[name];
+    if (typeof body === 'function') {
+      body(request, response);
+      return;
+    }
     if (body === undefined) {
       response.writeHead(404);
       response.end();
       return;
     }
-    response.writeHead(200, {
-      'Content-Type': name.endsWith('.html') ? 'text/html' : 'application/octet-stream',
-    });
+    const types = { html: 'text/html', js: 'text/javascript', svg: 'image/svg+xml',
+                    png: 'image/png', webmanifest: 'application/manifest+json' };
+    const type = types[name.substring(name.lastIndexOf('.') + 1)];
+    response.writeHead(200, { 'Content-Type': type || 'application/octet-stream' });
     response.end(body);
   });
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
   const base = `http://127.0.0.1:${server.address().port}/`;
-  return { url: base + 'zimrona.html', close: () => new Promise((r) => server.close(r)) };
+  return {
+    base, url: base + 'zimrona.html', requests,
+    close: () => new Promise((r) => {
+      server.close(r);
+      server.closeAllConnections();
+    }),
+  };
 }
 
 // --- Code page 862 and the screen's text. ---

@@ -1,7 +1,8 @@
 // The page around the game: the canvas, the keys, the keyboard on the screen, the sound, the game's
-// files and the environment. The C++ game runs as one program that waits through Asyncify; whatever
-// the browser calls here (keys, timers, the audio) only queues keys, runs timer ticks or fills
-// samples, and never runs the game itself: a wait reached from here would break the program.
+// files and the environment, and the page's own words and controls. The C++ game runs as one
+// program that waits through Asyncify; whatever the browser calls here (keys, timers, the audio)
+// only queues keys, runs timer ticks or fills samples, and never runs the game itself: a wait
+// reached from here would break the program.
 'use strict';
 
 var page = (function () {
@@ -18,6 +19,8 @@ var page = (function () {
   const query = new URLSearchParams(location.search);
   const fromFile = location.protocol === 'file:';
   const networkMode = (query.get('LIMKOS') || '') !== '';
+  // ?scale=whole: whole factors of the device's pixels only, never smoothed.
+  const wholeOnly = query.get('scale') === 'whole';
 
   // The page as it came, for the workshop's class page: copied before anything here changes it. A
   // copy of the elements shares their texts, so it costs next to nothing until it is written out.
@@ -39,7 +42,191 @@ var page = (function () {
   };
   // The game's files: what the page's folder gave, what the teacher picked, what was bundled.
   const served = {};
-  const picked = {};
+  const picked = {};  // a game file's name: { name, bytes } of the file picked for it
+  const pickedBytes = (name) => picked[name] ? picked[name].bytes : null;
+
+  // --- The page's own words: Hebrew first, English for the few who need it. ---
+
+  // A file's name among words of the other direction keeps its own order.
+  const isolate = (text) => '\u2068' + text + '\u2069';
+
+  const kWords = {
+    he: {
+      canvas: 'מסך המשחק',
+      keys: 'מקשים: האותיות העבריות, או המקשים הלטיניים שבמקומן במקלדת העברית (T הוא א, C הוא ב);' +
+          ' החצים, Enter ו־Esc; <code>F1</code> לעזרה; <code>F9</code> מפעיל את הצליל ומכבה אותו.' +
+          ' הצליל מתחיל במקש או בנגיעה הראשונים.',
+      served: 'כשהדף נטען משרת אינטרנט, הוא משחק בסיפורים של <code>stories.dat</code> ומציית ל־' +
+          '<code>teacher.def</code> שבתיקייה שלו, אם הם שם. כשהוא נפתח מקובץ, אפשר לבחור אותם' +
+          ' בכפתור שבשורה התחתונה.',
+      network: '<code>?LIMKOS=1</code> בסוף הכתובת הוא מצב רשת: הצליל מתחיל כבוי, וקובץ המורה' +
+          ' נלקח מ־<code>qelt/heb/teacher.def</code> שליד הדף.',
+      scale: '<code>?scale=whole</code> בסוף הכתובת: התמונה גדלה רק בכפולות שלמות, וכל נקודה שלה' +
+          ' ריבוע חד (גם אם התמונה קטנה יותר).',
+      fullscreen: 'בכפתור „מסך מלא” התמונה ממלאת את המסך; לחיצה ארוכה על Esc יוצאת ממנו.',
+      close: 'סגירה',
+      turn: 'סובבו את הטלפון לרוחב, והתמונה תגדל.',
+      pick: 'בחירת stories.dat או teacher.def',
+      help: 'עזרה',
+      keyboard: 'מקלדת',
+      'fullscreen-button': 'מסך מלא',
+      language: 'English',
+      bundled: 'הדף נפתח מקובץ, ולכן משחקים בסיפורים המצורפים.',
+      pickedStories: (name) => `משחקים בסיפורים שבקובץ שנבחר, ${isolate(name)}.`,
+      pickedTeacher: (name) => `הגדרות המורה מהקובץ שנבחר, ${isolate(name)}.`,
+      pickOnly: 'רק קובץ ששמו מסתיים ב־.dat (סיפורים) או ב־.def (הגדרות המורה) נלקח.',
+      unreadable: (names) => `לא ניתן היה לקרוא את ${names.map(isolate).join(', ')}.`,
+      ended: 'המשחק הסתיים: הקישו על מקש כלשהו כדי לשחק שוב',
+      loading: (name) => `${isolate(name)} נטען מהשרת…`,
+      refused: (name, status) => `השרת סירב לתת את ${isolate(name)} (${status})`,
+      failed: (name, status) => `השרת לא הצליח לתת את ${isolate(name)} (שגיאה ${status})`,
+      aborted: (name) => `החיבור לשרת נקטע בקריאת ${isolate(name)}`,
+      sandboxed: (name) => `המסגרת שהדף נמצא בה אוסרת עליו לקרוא את ${isolate(name)}`,
+      notStories: (name) => `${isolate(name)} שבשרת הוא דף אינטרנט ולא קובץ סיפורים`,
+      notTeacher: (name) => `${isolate(name)} שבשרת הוא דף אינטרנט ולא קובץ הגדרות מורה`,
+      slow: (name) => `${isolate(name)} לא הגיע מהשרת תוך 10 שניות`,
+      withoutStories: 'משחקים בסיפורים המצורפים',
+      withoutTeacher: 'המשחק ממשיך בלי הגדרות המורה',
+      fromServer: (name) => `${isolate(name)} מהשרת`,
+      fromPick: (name) => `${isolate(name)} שנבחר`,
+      fromBundle: 'הסיפורים המצורפים',
+      fromWorkshop: 'מסדנת המורים',
+      fromClass: 'מדף הכיתה',
+      storiesSource: (source) => `קובץ הסיפורים: ${source}`,
+      teacherSource: (source) => `קובץ המורה: ${source}`,
+    },
+    en: {
+      canvas: 'The game\'s screen',
+      keys: 'Keys: Hebrew letters, or the Latin keys of the Israeli layout (T is א, C is ב);' +
+          ' arrows, Enter, Esc; <code>F1</code> help; <code>F9</code> sound on and off. The' +
+          ' sound starts with the first key or touch.',
+      served: 'Served from a web server, the page plays <code>stories.dat</code> and obeys' +
+          ' <code>teacher.def</code> from its own folder when they are there. Opened from a' +
+          ' file, the button on the line below picks them.',
+      network: '<code>?LIMKOS=1</code> after the address is network mode: the sound starts off' +
+          ' and the teacher file comes from <code>qelt/heb/teacher.def</code> beside the page.',
+      scale: '<code>?scale=whole</code> after the address: the picture grows by whole factors' +
+          ' only, each of its pixels a sharp square (even if the picture is smaller).',
+      fullscreen: 'The "Full screen" button lets the picture fill the screen; holding Esc leaves' +
+          ' it.',
+      close: 'Close',
+      turn: 'Turn the phone on its side for a bigger picture.',
+      pick: 'Pick stories.dat or teacher.def',
+      help: 'Help',
+      keyboard: 'Keyboard',
+      'fullscreen-button': 'Full screen',
+      language: 'עברית',
+      bundled: 'Opened from a file, so the bundled stories play.',
+      pickedStories: (name) => `Playing the stories of the picked file, ${isolate(name)}.`,
+      pickedTeacher: (name) => `The teacher's settings of the picked file, ${isolate(name)}.`,
+      pickOnly: 'Only a file whose name ends in .dat (stories) or .def (teacher) counts.',
+      unreadable: (names) => `${names.map(isolate).join(', ')} could not be read.`,
+      ended: 'the game has ended: press any key to play again',
+      loading: (name) => `Loading ${isolate(name)} from the server…`,
+      refused: (name, status) => `The server refused ${isolate(name)} (${status})`,
+      failed: (name, status) => `The server failed to give ${isolate(name)} (error ${status})`,
+      aborted: (name) => `The connection to the server broke off reading ${isolate(name)}`,
+      sandboxed: (name) => `The frame around the page forbids it to read ${isolate(name)}`,
+      notStories: (name) => `${isolate(name)} on the server is a web page, not a story file`,
+      notTeacher: (name) => `${isolate(name)} on the server is a web page, not a teacher file`,
+      slow: (name) => `${isolate(name)} did not come from the server within 10 seconds`,
+      withoutStories: 'the bundled stories play',
+      withoutTeacher: 'the game goes on without the teacher\'s settings',
+      fromServer: (name) => `${isolate(name)} from the server`,
+      fromPick: (name) => `${isolate(name)}, picked`,
+      fromBundle: 'the bundled stories',
+      fromWorkshop: 'from the teachers\' workshop',
+      fromClass: 'from the class\'s page',
+      storiesSource: (source) => `the stories file: ${source}`,
+      teacherSource: (source) => `the teacher file: ${source}`,
+    },
+  };
+  const kLanguageKey = 'zimrona.language';
+
+  function storedLanguage() {
+    try {
+      return localStorage.getItem(kLanguageKey);
+    } catch (error) {
+      return null;  // a sandboxed frame has no storage
+    }
+  }
+
+  let language = storedLanguage() === 'en' ? 'en' : 'he';
+  const words = () => kWords[language];
+
+  function setLanguage(chosen) {
+    language = chosen;
+    document.documentElement.lang = chosen;
+    document.documentElement.dir = chosen === 'he' ? 'rtl' : 'ltr';
+    for (const element of document.querySelectorAll('[data-words]')) {
+      element.innerHTML = words()[element.dataset.words];
+    }
+    canvas.setAttribute('aria-label', words().canvas);
+    const other = chosen === 'he' ? 'en' : 'he';
+    $('language').textContent = words().language;
+    $('language').lang = other;
+    showLine();
+  }
+
+  function switchLanguage() {
+    setLanguage(language === 'he' ? 'en' : 'he');
+    try {
+      localStorage.setItem(kLanguageKey, language);
+    } catch (error) {
+      // Not remembered, then.
+    }
+  }
+
+  // --- The line under the picture: the end of a game, the files' news, the picked files. ---
+
+  const line = {
+    ended: null,     // the game's closing messages, once it has ended
+    notices: {},     // a served file's name: { word, status } of what befell it
+    picked: [],      // [word, argument] of each picked file in force
+    pickProblem: null,
+  };
+
+  function say([word, ...args]) {
+    const entry = words()[word];
+    return typeof entry === 'function' ? entry(...args) : entry;
+  }
+
+  function noticeText(name, { word, status }) {
+    const w = words();
+    if (word === 'loading') return w.loading(name);
+    const instead = name === 'stories.dat' ? w.withoutStories : w.withoutTeacher;
+    return `${w[word](name, status)}; ${instead}.`;
+  }
+
+  function showLine() {
+    const w = words();
+    const ended = $('ended');
+    if (line.ended !== null) {
+      const messages = endedText(line.ended);
+      ended.textContent = (messages ? messages + ' \u2014 ' : '') + w.ended;
+      ended.hidden = false;
+    } else {
+      ended.hidden = true;
+    }
+    const notices = Object.entries(line.notices).map(([name, notice]) => noticeText(name, notice))
+        .join(' ');
+    $('notices').textContent = notices;
+    $('panel-notices').textContent = notices;
+    $('panel-notices').hidden = notices === '';
+    const files = [];
+    if (!line.picked.some(([word]) => word === 'pickedStories')) files.push(w.bundled);
+    files.push(...line.picked.map(say));
+    if (line.pickProblem !== null) files.push(say(line.pickProblem));
+    $('files-words').textContent = files.join(' ');
+    $('line').title = $('line').textContent.trim();
+    $('bar').classList.toggle('ended', line.ended !== null);
+  }
+
+  function setNotice(name, notice) {
+    if (notice === null) delete line.notices[name];
+    else line.notices[name] = notice;
+    showLine();
+  }
 
   // --- The game's folder and environment. ---
 
@@ -54,20 +241,52 @@ var page = (function () {
   }
 
   // A server that never answers must not keep the game from starting: after this long the file
-  // counts as absent.
+  // counts as absent. A file that takes a moment says so well before.
   const kFetchPatienceMs = 10000;
+  const kLoadingNoticeMs = 200;
+
+  // A server that answers every address with its own page (a learning platform, a single-page
+  // site) gives HTML where a game file was asked for.
+  function isWebPage(response, bytes) {
+    const head = new TextDecoder('latin1').decode(bytes.subarray(0, 64)).trimStart().toLowerCase();
+    const html = head.startsWith('<!doctype html') || head.startsWith('<html');
+    const type = (response.headers.get('Content-Type') || '').toLowerCase();
+    return html || (type.includes('text/html') && head.startsWith('<'));
+  }
 
   async function fetchServed(name) {
     const abort = new AbortController();
-    const timer = setTimeout(() => abort.abort(), kFetchPatienceMs);
+    let slow = false;
+    const timer = setTimeout(() => {
+      slow = true;
+      abort.abort();
+    }, kFetchPatienceMs);
+    const loading = setTimeout(() => setNotice(name, { word: 'loading' }), kLoadingNoticeMs);
+    let notice = null;
     try {
       const response = await fetch(name, { cache: 'no-cache', signal: abort.signal });
-      if (response.ok) served[name] = new Uint8Array(await response.arrayBuffer());
+      if (response.status === 404) {
+        // Not there: the ordinary case, said nowhere.
+      } else if (!response.ok) {
+        const refused = response.status === 401 || response.status === 403;
+        notice = { word: refused ? 'refused' : 'failed', status: response.status };
+      } else {
+        const bytes = new Uint8Array(await response.arrayBuffer());
+        if (isWebPage(response, bytes)) {
+          notice = { word: name === 'stories.dat' ? 'notStories' : 'notTeacher' };
+        } else {
+          served[name] = bytes;
+        }
+      }
     } catch (error) {
-      // Absent, refused or too slow: the bundled stories and no teacher file.
+      // A sandboxed frame's page has no origin of its own, so its folder is another's.
+      const sandboxed = self.origin === 'null';
+      notice = { word: slow ? 'slow' : sandboxed ? 'sandboxed' : 'aborted' };
     } finally {
       clearTimeout(timer);
+      clearTimeout(loading);
     }
+    setNotice(name, notice);
   }
 
   // Asked for as the page starts, so that the answers come while the program is decoded and
@@ -99,19 +318,32 @@ var page = (function () {
     }
   }
 
+  // Where this game's files came from, to be named when the game refuses one: [word, name].
+  const sources = { stories: null, teacher: null };
+
   // Called by the program before every start: the folder as this game is to see it.
   function prepareFiles() {
     const teachers = teacherHooks.chosen();  // the workshop's "play now" or a link
-    const stories = teachers ? teachers.stories : picked['stories.dat'] || served['stories.dat'] ||
-        teacherHooks.classStories() || FS.readFile('/bundled/stories.dat');
+    const from = (key) => picked[key] ? ['fromPick', picked[key].name]
+        : served[key] ? ['fromServer', key] : null;
+    const stories = teachers ? teachers.stories : pickedBytes('stories.dat') ||
+        served['stories.dat'] || teacherHooks.classStories() || FS.readFile('/bundled/stories.dat');
+    sources.stories = teachers ? ['fromWorkshop'] : from('stories.dat') ||
+        (teacherHooks.classStories() ? ['fromClass'] : ['fromBundle']);
     writeFile(kGameFolder + '/stories.dat', stories);
     const teacher = teachers ? teachers.teacher
-        : picked['teacher.def'] || served['teacher.def'] || teacherHooks.classTeacher();
+        : pickedBytes('teacher.def') || served['teacher.def'] || teacherHooks.classTeacher();
+    sources.teacher = teachers ? (teachers.teacher ? ['fromWorkshop'] : null)
+        : from('teacher.def') || (teacherHooks.classTeacher() ? ['fromClass'] : null);
     if (teacher) writeFile(kGameFolder + '/teacher.def', teacher);
     else removeFile(kGameFolder + '/teacher.def');
     // A teacher file picked by hand counts in network mode too.
     const network = teachers ? teachers.teacher
-        : picked['teacher.def'] || served['qelt/heb/teacher.def'] || teacherHooks.classTeacher();
+        : pickedBytes('teacher.def') || served['qelt/heb/teacher.def'] || teacherHooks.classTeacher();
+    if (networkMode && !teachers && !picked['teacher.def']) {
+      sources.teacher = served['qelt/heb/teacher.def'] ? ['fromServer', 'qelt/heb/teacher.def']
+          : teacherHooks.classTeacher() ? ['fromClass'] : null;
+    }
     if (network) writeFile(kGameFolder + '/qelt/heb/teacher.def', network);
     else removeFile(kGameFolder + '/qelt/heb/teacher.def');
     FS.chdir(kGameFolder);
@@ -128,23 +360,25 @@ var page = (function () {
           : null;
       if (name === null) continue;
       reads.push(file.arrayBuffer().then((buffer) => {
-        picked[name] = new Uint8Array(buffer);
-        return file.name + ' as ' + name;
+        picked[name] = { name: file.name, bytes: new Uint8Array(buffer) };
+      }, () => {
+        throw file.name;
       }));
     }
     if (reads.length === 0) {
-      $('picked').textContent = 'Only .dat and .def files count.';
+      line.pickProblem = ['pickOnly'];
+      showLine();
       return;
     }
     // A file that cannot be read (a stick pulled out meanwhile) is named, and the others still
     // count.
     Promise.allSettled(reads).then((results) => {
-      const read = results.filter((r) => r.status === 'fulfilled').map((r) => r.value);
-      const failed = results.length - read.length;
-      $('picked').textContent = (read.length > 0 ? 'Playing with ' + read.join(', ') + '.' : '') +
-          (failed > 0 ? ' ' + failed + (failed === 1 ? ' file' : ' files') +
-              ' could not be read.' : '');
-      if (read.length > 0) {
+      const failed = results.filter((r) => r.status === 'rejected').map((r) => r.reason);
+      line.picked = Object.entries(picked).map(([name, file]) =>
+        [name === 'stories.dat' ? 'pickedStories' : 'pickedTeacher', file.name]);
+      line.pickProblem = failed.length > 0 ? ['unreadable', failed] : null;
+      showLine();
+      if (failed.length < results.length) {
         teacherHooks.dropChosen();
         restart();
       }
@@ -156,30 +390,155 @@ var page = (function () {
     wake(true);
   }
 
-  // --- The screen. ---
+  // --- The screen: the video card's picture at the largest size that fits, kept sharp. ---
+
+  // The picture as the video card made it, one canvas pixel a pixel.
+  const picture = document.createElement('canvas');
+  picture.width = kWidth;
+  picture.height = kHeight;
+  const pictureContext = picture.getContext('2d', { alpha: false });
+  // The canvas's size in device pixels and how it is drawn: by a whole factor, or "sharp": the
+  // picture enlarged by the next whole factor above the size shown (each pixel a square), then
+  // smoothed down to the size, so a cell's edge blurs by one device pixel at most and no row or
+  // column is lost or doubled.
+  const view = { width: 0, height: 0, factor: 1, smooth: false, drawing: 0 };
+  // A whole factor that leaves at most this much of the largest size unused is used as it is (as
+  // in the window).
+  const kWholeEnough = 0.98;
+
+  function chooseSize(areaWidth, areaHeight) {
+    const width = Math.max(1, Math.min(areaWidth, Math.floor(areaHeight * kWidth / kHeight)));
+    const whole = Math.floor(width / kWidth);
+    if (whole >= 1 && (wholeOnly || whole * kWidth >= width * kWholeEnough)) {
+      return { width: whole * kWidth, height: whole * kHeight, factor: whole, smooth: false };
+    }
+    const height = Math.max(1, Math.round(width * kHeight / kWidth));
+    return { width, height, factor: Math.ceil(width / kWidth), smooth: true };
+  }
 
   function fitCanvas() {
     const ratio = window.devicePixelRatio || 1;
     const box = $('screen').getBoundingClientRect();
-    // Whole factors of the device's pixels; a window too small for one shrinks the picture.
-    const factor = Math.floor(Math.min(box.width * ratio / kWidth, box.height * ratio / kHeight));
-    const scale = factor >= 1 ? factor / ratio : Math.min(box.width / kWidth, box.height / kHeight);
-    canvas.style.width = kWidth * scale + 'px';
-    canvas.style.height = kHeight * scale + 'px';
+    const areaWidth = Math.floor(box.width * ratio + 0.001);
+    const areaHeight = Math.floor(box.height * ratio + 0.001);
+    if (areaWidth <= 0 || areaHeight <= 0) return;
+    const size = chooseSize(areaWidth, areaHeight);
+    canvas.style.width = size.width / ratio + 'px';
+    canvas.style.height = size.height / ratio + 'px';
+    // Placed on whole device pixels, so each canvas pixel is one of the screen's. Where the room
+    // is much taller than the picture (a phone held upright), the picture stands at its foot,
+    // beside the hint and the keyboard under it.
+    const spare = areaHeight - size.height;
+    const top = spare > size.height / 2 ? spare : Math.floor(spare / 2);
+    canvas.style.left = Math.floor((areaWidth - size.width) / 2) / ratio + 'px';
+    canvas.style.top = top / ratio + 'px';
+    if (size.width === view.width && size.height === view.height && size.smooth === view.smooth) {
+      return;
+    }
+    Object.assign(view, size);
+    canvas.width = size.width;
+    canvas.height = size.height;
+    view.drawing = 0;  // the scaler is sized at the next drawing, once the program runs
+    if (state.pixels === 0) return;
+    if (!size.smooth) keepPicture(0, kWidth, 0, kHeight);
+    drawRegion(0, kWidth, 0, kHeight);
   }
+
+  // Draws the picture's pixels left to right, rows first to end, onto the canvas.
+  function drawRegion(left, right, first, end) {
+    if (!view.smooth) {
+      const k = view.factor;
+      context.imageSmoothingEnabled = false;
+      context.drawImage(picture, left, first, right - left, end - first, left * k, first * k,
+                        (right - left) * k, (end - first) * k);
+      return;
+    }
+    // The program's scaler, the window's own, draws into its memory what these pixels reach.
+    if (view.drawing === 0) view.drawing = Module._zimrona_scale_resize(view.width, view.height);
+    const at = Module._zimrona_scale_draw(state.pixels, left, right, first, end) >> 2;
+    const [x0, x1, y0, y1] = HEAP32.subarray(at, at + 4);
+    if (x1 <= x0 || y1 <= y0) return;
+    const bytes = new Uint8ClampedArray(HEAPU8.buffer, view.drawing, view.width * view.height * 4);
+    context.putImageData(new ImageData(bytes, view.width, view.height), 0, 0, x0, y0, x1 - x0,
+                         y1 - y0);
+  }
+
+  // The picture as last drawn, to find the few pixels a change really touched (the cursor's
+  // blinking changes a cell in a row of sixteen pixel lines).
+  const shown = new Uint32Array(kWidth * kHeight);
 
   // Called by the program: pixel rows first to end of the picture changed.
   function present(pixels, first, end) {
     state.pixels = pixels;
     if (end <= first) return;
+    const now = new Uint32Array(HEAPU8.buffer, pixels, kWidth * kHeight);
+    let left = kWidth, right = 0, top = end, bottom = first;
+    for (let y = first; y < end; ++y) {
+      const row = y * kWidth;
+      let x = 0;
+      while (x < kWidth && now[row + x] === shown[row + x]) ++x;
+      if (x === kWidth) continue;
+      let last = kWidth - 1;
+      while (now[row + last] === shown[row + last]) --last;
+      left = Math.min(left, x);
+      right = Math.max(right, last + 1);
+      top = Math.min(top, y);
+      bottom = y + 1;
+    }
+    if (right <= left) return;
+    shown.set(now.subarray(top * kWidth, bottom * kWidth), top * kWidth);
     state.lastPictureAt = performance.now();
-    const bytes = new Uint8ClampedArray(HEAPU8.buffer, pixels, kWidth * kHeight * 4);
-    context.putImageData(new ImageData(bytes, kWidth, kHeight), 0, 0, 0, first, kWidth,
-                         end - first);
+    if (!view.smooth) keepPicture(left, right, top, bottom);
+    drawRegion(left, right, top, bottom);
+  }
+
+  // The picture canvas, which the whole factors draw from, brought up to date.
+  function keepPicture(left, right, top, bottom) {
+    const bytes = new Uint8ClampedArray(HEAPU8.buffer, state.pixels, kWidth * kHeight * 4);
+    pictureContext.putImageData(new ImageData(bytes, kWidth, kHeight), 0, 0, left, top,
+                                right - left, bottom - top);
   }
 
   function showCells(cells, columns, cursorColumn, cursorRow, cursorVisible) {
     Object.assign(state, { cells, columns, cursorColumn, cursorRow, cursorVisible });
+  }
+
+  // --- Full screen: the picture alone on the whole screen, the keys still the game's. ---
+
+  function fullscreenElement() {
+    return document.fullscreenElement || document.webkitFullscreenElement || null;
+  }
+
+  async function toggleFullscreen() {
+    const root = document.documentElement;
+    try {
+      if (fullscreenElement() !== null) {
+        await (document.exitFullscreen || document.webkitExitFullscreen).call(document);
+      } else {
+        const request = root.requestFullscreen || root.webkitRequestFullscreen;
+        await request.call(root, { navigationUI: 'hide' });
+        // Esc is the game's key; where the browser allows it, leaving takes Esc held down.
+        if (navigator.keyboard && navigator.keyboard.lock) {
+          navigator.keyboard.lock(['Escape']).catch(() => {});
+        }
+      }
+    } catch (error) {
+      // Refused (a frame without allowfullscreen): the page stays as it was.
+    }
+    releaseFocus();
+  }
+
+  // No control of the page's keeps the focus: Enter and the space bar are the game's again.
+  function releaseFocus() {
+    if (document.activeElement instanceof HTMLElement) document.activeElement.blur();
+  }
+
+  // --- The words' panel. ---
+
+  function showPanel(shown) {
+    $('panel').hidden = !shown;
+    $('help-button').setAttribute('aria-expanded', String(shown));
+    if (shown) $('panel-close').focus();
   }
 
   // --- Waiting: the program's waits end on their time, on a key, or on a new start. ---
@@ -275,7 +634,21 @@ var page = (function () {
   }
 
   function onKeyDown(event) {
-    if (event.isComposing || !state.running || teacherHooks.workshopShown()) return;
+    if (event.isComposing || teacherHooks.workshopShown()) return;
+    if (!$('panel').hidden && (event.key === 'Escape' || event.key === 'Esc')) {
+      showPanel(false);
+      $('help-button').focus();
+      event.preventDefault();
+      return;
+    }
+    if (!state.running) return;
+    // Enter and the space bar on one of the page's own controls press it.
+    const target = event.target;
+    const onControl = target !== canvas && target instanceof Element &&
+        target.closest('button, input') !== null;
+    if (onControl && (event.key === 'Enter' || event.key === ' ')) {
+      return;
+    }
     startAudio();
     if (!state.physicalKey) {
       state.physicalKey = true;
@@ -336,26 +709,69 @@ var page = (function () {
 
   // --- The start and the end of a game. ---
 
+  // The game's closing messages (its own words, kept in their order among Hebrew ones), each
+  // refusal naming the file it came from.
+  function endedText(message) {
+    const w = words();
+    return message.split('; ').filter((part) => part !== '').map((part) => {
+      if (part === 'ERROR!' && sources.stories !== null) {
+        return `${isolate(part)} (${w.storiesSource(say(sources.stories))})`;
+      }
+      if (part.includes('teacher.def') && sources.teacher !== null) {
+        return `${isolate(part)} (${w.teacherSource(say(sources.teacher))})`;
+      }
+      return isolate(part);
+    }).join('; ');
+  }
+
   // Called by the program as a game starts.
   function gameStarted() {
     state.running = true;
     state.ended = false;
-    $('ended').hidden = true;
-    fitCanvas();
+    line.ended = null;
+    showLine();
   }
 
   // Called by the program when a game has ended, with its closing messages.
   function gameEnded(message) {
     state.ended = true;
-    const line = $('ended');
-    line.textContent = (message ? message + ' \u2014 ' : '') +
-        'the game has ended: press any key to play again';
-    line.hidden = false;
-    fitCanvas();
+    line.ended = message;
+    showLine();
+  }
+
+  // --- Served, the page can be installed and play offline; from a file it stays one file. ---
+
+  function offerOffline() {
+    try {
+      if (fromFile || !window.isSecureContext || !('serviceWorker' in navigator)) return;
+      const name = location.pathname.substring(location.pathname.lastIndexOf('/') + 1) ||
+          'zimrona.html';
+      navigator.serviceWorker.register('zimrona-sw.js?page=' + encodeURIComponent(name))
+          .then(() => {
+            const manifest = document.createElement('link');
+            manifest.rel = 'manifest';
+            manifest.href = 'zimrona.webmanifest';
+            document.head.appendChild(manifest);
+          }, () => {
+            // The page alone on its server: it plays, online only.
+          });
+    } catch (error) {
+      // A sandboxed frame may not even ask.
+    }
+  }
+
+  // A click leaves the focus on the page's control; the game's keys (Enter above all) belong
+  // to the game again at once. A control pressed from the keyboard keeps the focus.
+  function control(id, action) {
+    $(id).addEventListener('click', (event) => {
+      action();
+      if (event.detail > 0 && $('panel').hidden) releaseFocus();
+    });
   }
 
   function setUp() {
     setEnvironment();
+    setLanguage(language);
     fetchGameFiles();
     teacherHooks.setUp();
     buildKeyboard();
@@ -364,16 +780,38 @@ var page = (function () {
       pickFiles(event.target.files);
       event.target.value = '';  // the same file picked again (changed on the stick) counts again
     });
-    $('toggle-keyboard').addEventListener('click', () => {
+    control('pick-button', () => $('pick').click());
+    control('toggle-keyboard', () => {
       state.keyboardAsked = $('keyboard').hidden;
       showKeyboard();
     });
+    control('help-button', () => showPanel($('panel').hidden));
+    control('panel-close', () => {
+      showPanel(false);
+      $('help-button').focus();
+    });
+    control('language', switchLanguage);
+    const fullscreenOffered = document.fullscreenEnabled || document.webkitFullscreenEnabled;
+    $('fullscreen').hidden = !fullscreenOffered;
+    $('fullscreen').addEventListener('click', toggleFullscreen);
     window.addEventListener('keydown', onKeyDown);
     window.addEventListener('pointerdown', startAudio, { passive: true });
     window.addEventListener('resize', fitCanvas);
+    // A window moved to a screen of other pixels changes the ratio without a resize.
+    const watchRatio = () => {
+      matchMedia(`(resolution: ${window.devicePixelRatio}dppx)`).addEventListener('change', () => {
+        fitCanvas();
+        watchRatio();
+      }, { once: true });
+    };
+    watchRatio();
+    new ResizeObserver(fitCanvas).observe($('screen'));
     canvas.addEventListener('pointerdown', () => {
       if (state.ended) sendKey('Enter', '');
     });
+    // After the page's own loading, which is often over by now.
+    if (document.readyState === 'complete') setTimeout(offerOffline, 0);
+    else window.addEventListener('load', offerOffline);
     showKeyboard();
     fitCanvas();
   }
@@ -413,7 +851,7 @@ var page = (function () {
         line.dir = 'rtl';
         line.setAttribute('role', 'alert');
         line.style.cssText = 'color:#ff8;margin:2px 0;';
-        ($('below') || document.body).prepend(line);
+        $('line').prepend(line);  // on the page's one line
       }
       line.textContent = text;
     }
@@ -427,7 +865,7 @@ var page = (function () {
       line.dir = 'rtl';
       line.style.cssText = 'color:#fff;font-weight:bold;margin:2px 0;';
       line.textContent = 'זימרונה: הסיפורים של ' + name;
-      ($('below') || document.body).prepend(line);
+      $('line').prepend(line);  // on the page's one line
     }
 
     // What the workshop may ask of the page.
@@ -435,14 +873,13 @@ var page = (function () {
       // The stories and teacher file that the game plays now, and where they come from.
       playing() {
         if (chosen) return Object.assign({}, chosen);
+        const teacher = pickedBytes('teacher.def') || served['teacher.def'] || null;
         if (picked['stories.dat'] || served['stories.dat']) {
-          return { stories: picked['stories.dat'] || served['stories.dat'],
-                   teacher: picked['teacher.def'] || served['teacher.def'] || null,
+          return { stories: pickedBytes('stories.dat') || served['stories.dat'], teacher,
                    from: picked['stories.dat'] ? 'picked' : 'served' };
         }
         if (classPage) return Object.assign({}, classPage, { from: 'class' });
-        return { stories: FS.readFile('/bundled/stories.dat'),
-                 teacher: picked['teacher.def'] || served['teacher.def'] || null, from: 'bundled' };
+        return { stories: FS.readFile('/bundled/stories.dat'), teacher, from: 'bundled' };
       },
       // Restarts the game on these stories and choices, nothing saved.
       play(files) {
@@ -470,19 +907,20 @@ var page = (function () {
       button.id = 'teachers';
       button.lang = 'he';
       button.textContent = 'למורים';
-      // In a corner over the page, so that the screen's place and size stay as they were.
-      button.style.cssText = 'position:fixed;top:6px;left:6px;z-index:5;font:inherit;' +
-          'cursor:pointer;background:#222;color:#eee;border:1px solid #666;border-radius:6px;' +
-          'padding:3px 10px;';
       button.addEventListener('click', openWorkshop);
-      document.body.appendChild(button);
-      const data = $('zimrona-class');
+      $('controls').prepend(button);  // first of the page's controls
+      // The workshop's parts and the class's data stand after the program's script, and the
+      // program may start before the browser has read that far: they are looked at once it has.
+      const parsed = document.readyState !== 'loading' ? Promise.resolve()
+          : new Promise((resolve) => document.addEventListener('DOMContentLoaded', resolve));
       const link = location.hash.startsWith('#s=') ? location.hash : null;
-      if (data !== null || link !== null) {
-        // The game waits for the teacher's stories to be checked; faulty ones are named and the
-        // stories it would otherwise play are played.
-        addRunDependency('teacher-stories');
-        loadWorkshop().then(async (w) => {
+      // The game waits for the teacher's stories to be checked; faulty ones are named and the
+      // stories it would otherwise play are played.
+      addRunDependency('teacher-stories');
+      parsed.then(() => {
+        const data = $('zimrona-class');
+        if (data === null && link === null) return null;
+        return loadWorkshop().then(async (w) => {
           if (data !== null) {
             const read = w.readClassPage(data.textContent);
             if (read.ok) {
@@ -497,10 +935,10 @@ var page = (function () {
             if (read.ok) chosen = read.files;
             else notice(read.message);
           }
-        }).catch((error) => notice('שגיאה בקריאת הסיפורים של המורה: ' + error))
-          .finally(() => removeRunDependency('teacher-stories'));
-      }
-      if (location.hash === '#teacher') openWorkshop();
+        });
+      }).catch((error) => notice('שגיאה בקריאת הסיפורים של המורה: ' + error))
+        .finally(() => removeRunDependency('teacher-stories'));
+      if (location.hash === '#teacher') parsed.then(openWorkshop);
       window.addEventListener('hashchange', () => {
         if (location.hash === '#teacher') openWorkshop();
         // A link pasted over the page's address: its stories are checked and played from the start.
@@ -542,6 +980,10 @@ var page = (function () {
         text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
       }
       return btoa(text);
+    },
+    // How the canvas is drawn: its size in device pixels, the whole factor, smoothed or not.
+    get view() {
+      return { width: view.width, height: view.height, factor: view.factor, smooth: view.smooth };
     },
     get lastPictureAt() { return state.lastPictureAt; },
     get soundPlaying() { return performance.now() - state.lastAudioAt < 500; },
