@@ -10,7 +10,7 @@ import { after, before, describe, test } from 'node:test';
 import { pathToFileURL } from 'node:url';
 
 import {
-  bundledStories, launch, screen, serve, settled, storyFile, waitForScreen,
+  bundledStories, launch, screen, serve, settled, storyFile, teacherFile, waitForScreen,
 } from './support.mjs';
 
 // Two passages of a new topic; every completion type finds something to hide in each.
@@ -299,6 +299,20 @@ describe('trying the stories', () => {
     assert.equal(await page.isChecked('#choice-passage-1-1'), false);
     assert.equal(await page.isChecked('#choice-completion-1'), true);
     await page.context().close();
+  });
+});
+
+describe('the teacher file the page plays', () => {
+  test('a served teacher.def opens in the form with the stories', async () => {
+    const withTeacher = await serve({ 'teacher.def': teacherFile({ topics: [1] }) });
+    const page = await open(withTeacher.url);
+    await settled(page);
+    await openWorkshop(page);
+    await page.click('#workshop-tab-choices');
+    assert.equal(await page.isChecked('#choice-topic-1'), false);
+    assert.equal(await page.isChecked('#choice-topic-2'), true);
+    await page.context().close();
+    await withTeacher.close();
   });
 });
 
