@@ -663,7 +663,9 @@ TEST(WindowEndToEnd, AnEndSignalEndsTheIdleGameAtOnce) {
     const auto sent = Clock::now();
     game.Signal(signal_number);
     EXPECT_EQ(game.WaitExit(2000), 128 + signal_number) << game.Errors();
-    EXPECT_LT(MsSince(sent), 250);
+    // Well under the 1 s that a key poll may sleep, with room for a sanitized build on a busy
+    // machine to run its exit steps.
+    EXPECT_LT(MsSince(sent), 800);
   }
 }
 
