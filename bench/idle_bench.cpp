@@ -123,7 +123,8 @@ Figures MeasureWindow(const std::string& display) {
     _exit(127);
   }
   const auto sleep = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
-  RunCommand({"xdotool", "search", "--sync", "--name", "^Zimrona$", "windowfocus", "--sync"},
+  RunCommand({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^Zimrona$", "windowfocus",
+              "--sync"},
              display, 5000);
   sleep(kSettleMs);
   f.settings = Measure(pid, sleep);

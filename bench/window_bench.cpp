@@ -226,12 +226,13 @@ Figures MeasureWindow(const std::string& display, const fs::path& folder, int wi
     WindowRun run(display, folder);
     if (run.WaitQuiet(400) < 0) return f;
     if (width > 0) {
-      RunCommand({"xdotool", "search", "--sync", "--name", "^Zimrona$", "windowsize", "--sync",
-                  "%1", std::to_string(width), std::to_string(height)},
+      RunCommand({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^Zimrona$",
+                  "windowsize", "--sync", "%1", std::to_string(width), std::to_string(height)},
                  display, 5000);
       run.WaitQuiet(300);
     }
-    RunCommand({"xdotool", "search", "--sync", "--name", "^Zimrona$", "windowfocus", "--sync"},
+    RunCommand({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^Zimrona$",
+                "windowfocus", "--sync"},
                display, 5000);
     // The quiet speaker sleeps after two seconds: its thread ends before the measure, not during
     // it (an ended thread's time would drop out of the sum).

@@ -55,14 +55,14 @@ try {
   // What the workshop's hooks cost the start: the page kept as it came, for the class page.
   const start = await page.evaluate(() => {
     const times = [];
-    let characters = 0;  // used, so the copy is really made
+    const copies = [];  // kept, so each copy is really made
     for (let i = 0; i < 9; ++i) {
       const began = performance.now();
-      characters += ('<!doctype html>\n' + document.documentElement.outerHTML).length;
+      copies.push(document.documentElement.cloneNode(true));
       times.push(performance.now() - began);
     }
     times.sort((a, b) => a - b);
-    return characters > 0 ? times[4] : 0;
+    return copies.length > 0 ? times[4] : 0;
   });
   row('cost at the start: the page kept for the class page (ms)', start.toFixed(2),
       `under ${kLimitStartMs}`, start < kLimitStartMs);

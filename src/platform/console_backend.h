@@ -14,6 +14,9 @@ struct ScreenView {
   int cursor_column;          // 1-based
   int cursor_row;
   bool cursor_visible;  // full block or hidden
+  // Set by SetCursorShape's full block; a text mode starts with the normal shape, which a host
+  // with a shape of its own (the terminal) may show as its own.
+  bool cursor_block = false;
 };
 
 // The screen's rows in both text modes.
@@ -70,12 +73,17 @@ class ConsoleBackend {
   // and stay as they are until the program runs again: a backend that draws later (a blink, a
   // resize) keeps a copy, one per frame.
   virtual void Present(const ScreenView& view) = 0;
-  // Called by KeyAvailable, after Present, with an empty key queue. Waits at most timeout_ms (0:
-  // not at all) for input and appends the keys it decoded to keys; returns at once when keys are
-  // already there. It may return early with none.
+  // Called by KeyAvailable, after Present, with an empty key buffer. Waits at most timeout_ms (0:
+  // not at all) for input and appends the keys it decoded to keys (handed over empty), in the
+  // order they were typed; it may return early with none. The screen unit decides which of them
+  // the old keyboard's buffer keeps: a host never drops keys for room.
   virtual void WaitForKeys(std::deque<PcKey>& keys, int timeout_ms) = 0;
+  // Called by KeyAvailable and after each delay: appends the keys typed since the last call,
+  // without waiting, so that keys typed while the game is busy meet a buffer as full as the old
+  // keyboard's was. A backend whose keys come only when asked for (a test's script) needs none.
+  virtual void CollectKeys(std::deque<PcKey>& /*keys*/) {}
   // Called by DelayMs, after Present: lets the time pass (a host keeps showing the blink
-  // meanwhile); keys that come are kept for the next WaitForKeys.
+  // meanwhile); keys that come are kept for the next CollectKeys or WaitForKeys.
   virtual void Sleep(int milliseconds) = 0;
   // Called for the bell byte 7 as the program writes it, with no Present before it; never waits
   // and never halts.

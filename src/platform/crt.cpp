@@ -22,6 +22,11 @@ std::uint8_t TextAttribute = kPlainAttribute;
 namespace {
 
 constexpr int kRows = 25;
+// The old keyboard's buffer: the BIOS keeps typed keys in its ring of 16 words at 40:1E, one word
+// always left free to tell a full ring from an empty one, so 15 keys can wait unread. A key typed
+// while it is full is lost; the BIOS beeped, we drop it in silence, since the speaker is the
+// game's own and a beep would sound like a wrong guess, and even when the sound is off.
+constexpr std::size_t kKeyBufferKeys = 15;
 // How long KeyAvailable waits for input before it says no. A key, a signal or a resize ends the
 // wait at once and the hosts keep their own blinking time inside it, so the wait only bounds how
 // often an idle game wakes up: once a second, which costs nothing one could measure (the game's
@@ -34,6 +39,7 @@ struct ScreenUnit {
   int cursor_column = 1;
   int cursor_row = 1;
   bool cursor_visible = true;
+  bool cursor_block = false;
   bool break_check = true;
   bool pending_scan = false;
   std::uint8_t pending_scan_code = 0;
@@ -97,9 +103,24 @@ void PutByte(std::uint8_t ch) {
   }
 }
 
+// Keys from the backend into the buffer, in order, as far as there is room.
+void StoreKeys(const std::deque<PcKey>& typed, std::size_t room) {
+  for (const PcKey& key : typed) {
+    if (unit.keys.size() < room) unit.keys.push_back(key);
+  }
+}
+
+void CollectTypedKeys() {
+  if (unit.backend == nullptr) return;
+  std::deque<PcKey> typed;
+  unit.backend->CollectKeys(typed);
+  StoreKeys(typed, kKeyBufferKeys);
+}
+
 ScreenView CurrentView() {
   return ScreenView{ScreenMemory,       unit.columns,    kRows,
-                    unit.cursor_column, unit.cursor_row, unit.cursor_visible};
+                    unit.cursor_column, unit.cursor_row, unit.cursor_visible,
+                    unit.cursor_block};
 }
 
 }  // namespace
@@ -136,6 +157,7 @@ void SetTextMode(int mode) {
   unit.cursor_column = 1;
   unit.cursor_row = 1;
   unit.cursor_visible = true;
+  unit.cursor_block = false;
 }
 
 void SetForeground(int colour) {
@@ -198,13 +220,22 @@ std::uint8_t AttributeAtCursor() {
 
 void SetCursorShape(int start_line, int end_line) {
   unit.cursor_visible = start_line <= end_line;
+  unit.cursor_block = unit.cursor_visible && start_line == 0;
 }
 
 bool KeyAvailable() {
-  if (unit.pending_scan || !unit.keys.empty()) return true;
+  if (unit.pending_scan) return true;
+  CollectTypedKeys();
+  if (!unit.keys.empty()) return true;
   if (unit.backend == nullptr) return false;
   unit.backend->Present(CurrentView());
-  unit.backend->WaitForKeys(unit.keys, unit.asked_in_vain ? kKeyPollMs : 0);
+  std::deque<PcKey> typed;
+  const bool waits = unit.asked_in_vain;
+  unit.backend->WaitForKeys(typed, waits ? kKeyPollMs : 0);
+  // Keys that came while the game waited: it took the first the moment it came, before the next
+  // could follow, so that one never took up room in the buffer. A burst typed at once is therefore
+  // kept alike whether the host hands it over whole or key by key.
+  StoreKeys(typed, waits ? kKeyBufferKeys + 1 : kKeyBufferKeys);
   unit.asked_in_vain = unit.keys.empty();
   return !unit.keys.empty();
 }
@@ -231,6 +262,7 @@ void DelayMs(int milliseconds) {
   unit.asked_in_vain = false;
   unit.backend->Present(CurrentView());
   unit.backend->Sleep(milliseconds);
+  CollectTypedKeys();
 }
 
 void ToneOn(int hertz) {

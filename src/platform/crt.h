@@ -41,7 +41,8 @@ void SetCellAttribute(int count, int row, int column, std::uint8_t attribute);
 std::uint8_t AttributeAtCursor();
 // 0,16 is the full block; 16,0 hides the cursor.
 void SetCursorShape(int start_line, int end_line);
-// True while a key waits or the scan code of an extended key is pending. Takes nothing. A first
+// True while a key waits or the scan code of an extended key is pending. Takes nothing. Typed keys
+// wait in the old keyboard's buffer of 15 (crt.cpp); those typed into a full buffer are lost. A first
 // look answers at once; a look again after one that found nothing waits up to a tenth of a second
 // for input before it says no, so a loop that polls costs no CPU.
 bool KeyAvailable();

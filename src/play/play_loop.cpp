@@ -131,6 +131,7 @@ void WrongSound(std::int16_t k) {
 
 bool PlayPassage() {
   ClearWrongHistory();
+  ShowLettersOffTheScreen();
   StartCursor();
   HiddenLeft = CountHidden();
   MaxScore = static_cast<std::int16_t>(HiddenLeft * SelectedGuesses);

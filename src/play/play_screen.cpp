@@ -38,6 +38,15 @@ void WriteClipped(int column, int row, std::string_view text) {
 
 }  // namespace
 
+namespace {
+
+// The board is a block of BoardWidth() columns centred on the 40 of the play screen.
+int RightEdgeOfBoard() {
+  return BoardWidth() / 2 + 21;
+}
+
+}  // namespace
+
 int BoardScreenColumn(int column) {
   return RightEdge - BoardWidth() + column - 1;
 }
@@ -61,9 +70,23 @@ void WriteBoardLetter(int line, int column, std::uint8_t ch, int foreground) {
   ConsoleWriteChar(ch);
 }
 
+void ShowLettersOffTheScreen() {
+  const int width = BoardWidth();
+  const int first_column = RightEdgeOfBoard() - width;  // the screen column of board column 1
+  for (int line = 1; line <= PassageLineCount; ++line) {
+    for (int column = 1; column <= width; ++column) {
+      const int screen_column = first_column + column - 1;
+      if (screen_column >= 1 && screen_column <= kPlayColumns) continue;
+      if (MaskedLines[line].Byte1(column) == HiddenMark) {
+        MaskedLines[line].SetByte1(column, PassageLines[line].Byte1(column));
+      }
+    }
+  }
+}
+
 void DrawPlayScreen() {
   ClearScreen();
-  RightEdge = static_cast<std::int16_t>(BoardWidth() / 2 + 21);
+  RightEdge = static_cast<std::int16_t>(RightEdgeOfBoard());
 
   SetForeground(kYellow);
   const TitleText& title =

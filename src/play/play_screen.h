@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
+// The columns of the play screen (the 40-column text mode).
+inline constexpr int kPlayColumns = 40;
 // The screen column just right of the passage text; DrawPlayScreen sets it for each passage.
 inline constexpr std::int16_t kStartRightEdge = 21;
 extern std::int16_t RightEdge;
@@ -29,3 +31,7 @@ void MoveCursorToBoardCell(int line, int column);
 // Writes one character into the cell of a board position in the given foreground, when the cell
 // is on the screen.
 void WriteBoardLetter(int line, int column, std::uint8_t ch, int foreground);
+// A board wider than the screen loses its outer columns at the screen's edges. Their hidden
+// letters are put back into MaskedLines, so that they count as shown from the start: a pupil is
+// never asked for a letter that is not drawn. Needs only the board, not the drawn screen.
+void ShowLettersOffTheScreen();

@@ -42,6 +42,7 @@ void DrawTestScreen() {
   for (std::size_t i = 0; i < story.size(); ++i)
     Put(1 + static_cast<int>(i), 5, static_cast<std::uint8_t>(story[i]), 0x07);
   Say(25, "probe ready");
+  SetCursorShape(0, 16);  // the block, as in play
   MoveCursor(3, 7);
 }
 

@@ -107,6 +107,8 @@ PtyTerminal::PtyTerminal(const PtyOptions& options)
   vterm_screen_enable_altscreen(screen_, 1);
   vterm_screen_set_callbacks(screen_, &kScreenCallbacks, this);
   vterm_screen_reset(screen_, 1);
+  const std::string start_cursor = options.cursor_blinks_at_start ? "\x1b[1 q" : "\x1b[2 q";
+  vterm_input_write(vterm_, start_cursor.data(), start_cursor.size());
   initial_cursor_blink_ = cursor_blink_;
   initial_cursor_shape_ = cursor_shape_;
 

@@ -27,6 +27,9 @@ struct PtyOptions {
   // What the terminal answers when asked for its right-to-left reordering mode (CSI 8 $ p): 1 on,
   // 2 off. 0: the answer of the screen kept here (libvterm knows no such mode).
   int bidi_mode_answer = 0;
+  // The cursor before the program starts: a steady block, as xterm and mlterm show it unless told
+  // otherwise; true for a blinking block.
+  bool cursor_blinks_at_start = false;
 };
 
 // One cell of the terminal's screen. Colours are the terminal's numbers; -1 is the default.

@@ -29,6 +29,11 @@ class ProbeTest : public ::testing::Test {
     EXPECT_FALSE(terminal_->AlternateScreen());
     EXPECT_TRUE(terminal_->CursorVisible());
     EXPECT_TRUE(terminal_->CursorShapeRestored());
+    // The probe showed the game's blinking block; the terminal's own shape (xterm's Se, the steady
+    // block) came back after it, at whatever end.
+    const std::string& out = terminal_->Output();
+    const auto restored = out.rfind("\x1b[2 q");
+    EXPECT_TRUE(restored != std::string::npos && restored > out.rfind("\x1b[1 q"));
     EXPECT_TRUE(terminal_->BidiSwitchedOff());
     EXPECT_TRUE(terminal_->BidiRestored());
     EXPECT_TRUE(terminal_->ModesRestored());
@@ -61,7 +66,7 @@ TEST_F(ProbeTest, CellsShowTheirGlyphsColoursAndCursor) {
   EXPECT_EQ(t().CursorRow(), 7);
   EXPECT_TRUE(t().CursorVisible());
   EXPECT_EQ(t().CursorShape(), 1);  // block
-  EXPECT_FALSE(t().CursorBlinking());
+  EXPECT_TRUE(t().CursorBlinking()) << "as the old card's cursor blinked";
   EXPECT_TRUE(t().AlternateScreen());
   EXPECT_TRUE(t().BidiSwitchedOff());
   EXPECT_TRUE(t().ModesRaw());

@@ -277,24 +277,35 @@ TEST_F(PlayLoopTest, NothingHiddenIsCompleteAtOnce) {
   EXPECT_EQ(CellChar(23, 23), 0xDA) << "the score frame";
 }
 
-TEST_F(PlayLoopTest, WideBoardKeepsEveryLetterReachable) {
-  // 50 columns: columns 1-5 and 46-50 of the board lie off the screen.
+TEST_F(PlayLoopTest, LettersOffTheScreenCountAsShownFromTheStart) {
+  // 50 columns: columns 1-5 and 46-50 of the board lie off the screen. Of the four hidden
+  // letters only two are drawn: column 45 of line 1 (the screen's last column) and line 2's.
   const std::string wide = "t" + std::string(43, 'A') + "cBBBBf";
-  SetBoard({wide, "tA"});
-  keys().AddKeys("F");  // column 50, off the right side, shown at the edge
-  keys().AddKeys("C");  // column 45, the screen's last column
-  keys().AddKeys("T");  // column 1, off the left side
-  keys().AddKeys("T");  // line 2
+  SetBoard({wide, "tA" + std::string(10, ' ')});
+  keys().AddKeys("C");  // column 45: the first hidden letter in reading order now
+  keys().AddKeys("L");  // wrong at line 2's letter, then right
+  keys().AddKeys("T");
   EXPECT_FALSE(Play());
-  ASSERT_EQ(Shots().size(), 4U);
+  ASSERT_EQ(Shots().size(), 3U) << "no key was asked for a letter off the screen";
   EXPECT_EQ(Shots()[0].cursor_column, 40);
-  EXPECT_EQ(Shots()[1].cursor_column, 40);
-  EXPECT_EQ(Shots()[2].cursor_column, 1);
-  EXPECT_EQ(Shots()[3].cursor_row, 5);
-  EXPECT_EQ(Score, 12);
+  EXPECT_EQ(Shots()[0].cursor_row, 3);
+  EXPECT_EQ(Shots()[1].cursor_row, 5);
+  EXPECT_EQ(MaxScore, 6) << "two letters at three guesses";
+  EXPECT_EQ(Score, 5);
+  EXPECT_EQ(MaskedLines[1].str(), PassageLines[1].str());
+  EXPECT_EQ(ScreenRow(24, 24, 29), "  83.3");
   EXPECT_EQ(CellChar(40, 3), 0x81);
   EXPECT_EQ(ScreenRow(4), std::string(40, ' '));
   EXPECT_EQ(ScreenRow(2), std::string(40, ' '));
+}
+
+TEST_F(PlayLoopTest, ABoardOfOnlyUndrawnHiddenLettersIsCompleteAtOnce) {
+  // 60 columns: columns 1-10 and 51-60 are off the screen, and only they hide letters.
+  SetBoard({"tt" + std::string(56, 'A') + "tt"});
+  EXPECT_FALSE(Play());
+  EXPECT_TRUE(Shots().empty());
+  EXPECT_EQ(MaxScore, 0);
+  EXPECT_EQ(ScreenRow(24, 24, 29), " 100.0");
 }
 
 TEST_F(PlayLoopTest, EscapeOpensTheEndMenu) {

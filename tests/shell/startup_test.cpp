@@ -242,4 +242,44 @@ TEST(MainLoopTest, NoToTheReplayQuestionEndsInTheBlank80ColumnScreen) {
   for (int row = 1; row <= 25; ++row) EXPECT_EQ(run.last.Row(row), std::string(80, ' ')) << row;
 }
 
+TEST(MainLoopTest, A300LetterLineAsksOnlyForTheLettersTheScreenDraws) {
+  // One word of 300 letters, alef to tav over and over in reading order. The line store keeps 255
+  // characters and the passage 60 of them, the last 60 in reading order (letters 241 to 300, from
+  // the right): a board of 60 columns whose outer 10 on each side lie off the 40-column screen.
+  std::string line;
+  for (int i = 0; i < 300; ++i) {
+    const char32_t letter = U'\u05D0' + static_cast<char32_t>(i % 27);
+    line += static_cast<char>(0xD7);
+    line += static_cast<char>(0x80 + (letter - 0x5C0));
+  }
+  TempFolder folder;
+  folder.Write("stories.dat",
+               StoryFileBuilder().Topic("טבע", 1).Passage("ארוך").Line(line).Bytes());
+  // Every letter hidden (types 1-7 disabled), one guess each.
+  TeacherFileBuilder teacher;
+  for (int c = 1; c <= 7; ++c) teacher.Completion(c);
+  folder.Write("teacher.def", teacher.Bytes());
+  HeadlessConsole console;
+  console.AddPause(kSettle);
+  console.AddKey('v');
+  // The drawn letters are 251 to 290 in reading order, the cursor's order; the last guess is
+  // wrong, and the game fills that letter in.
+  for (int i = 251; i <= 290; ++i) {
+    const auto right = static_cast<std::uint8_t>(0x80 + (i - 1) % 27);
+    console.AddKey(i < 290 ? right : static_cast<std::uint8_t>(right == 0x80 ? 0x81 : 0x80));
+  }
+  console.AddKey('k');  // no to the replay question
+  const GameRun run = RunGame(console, folder.path());
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_TRUE(console.ScriptDone()) << "the passage ended after its 40 drawn letters";
+  ASSERT_EQ(run.shots.size(), 42U);
+  const ScreenShot& first = run.shots[1];
+  EXPECT_EQ(first.columns, 40);
+  EXPECT_EQ(first.Row(3), std::string(40, static_cast<char>(0x16))) << "40 hidden places shown";
+  EXPECT_EQ(first.cursor_column, 40);
+  EXPECT_EQ(run.shots[40].cursor_column, 1) << "the last drawn letter, at the left edge";
+  const ScreenShot& replay = run.shots[41];
+  EXPECT_EQ(replay.Row(24, 24, 29), "  97.5") << "39 of 40 letters at one guess";
+}
+
 }  // namespace

@@ -308,7 +308,9 @@ describe('sharing', () => {
     const page = await open(server.url);
     await settled(page);
     await openWorkshop(page);
-    await typeSource(page, kSource);
+    // A "$'" and a "<" of the teacher's own go into the page and back as they are.
+    const source = kSource.replace('אגוזים.', "אגוזים.\n# $' $& </script> <b>");
+    await typeSource(page, source);
     await page.click('#workshop-tab-choices');
     await page.uncheck('#choice-completion-1');
     await page.click('#workshop-tab-share');
@@ -336,7 +338,7 @@ describe('sharing', () => {
     // Type 2 hides every second letter: the passage is there with blanks in it.
     assert.ok(s.bytes.some((b, i) => i % 2 === 0 && b === 0x16));
     await openWorkshop(classPage);
-    assert.equal(await classPage.inputValue('#workshop-editor'), kSource);
+    assert.equal(await classPage.inputValue('#workshop-editor'), source);
     assert.equal(await classPage.inputValue('#workshop-class-name'), 'כיתה ג2');
     assert.deepEqual(errors, []);
     await fresh.close();
@@ -384,6 +386,21 @@ describe('sharing', () => {
     await openWorkshop(other);
     assert.equal(await other.inputValue('#workshop-editor'), kSource);
     assert.deepEqual(other.errors, []);
+
+    // With a draft of its own not saved, the link's stories play, and the workshop asks before
+    // they replace the draft.
+    const draft = kSource.replace('היונה עפה', 'היונה נחה');
+    await typeSource(other, draft);
+    await other.goto('about:blank');
+    await other.goto(made);
+    await waitForScreen(other, (s) => s.text.includes(kTopicOnScreen));
+    await openWorkshop(other);
+    assert.equal(await other.inputValue('#workshop-editor'), draft);
+    assert.match(await other.textContent('#workshop-question'), /שבקישור/);
+    await other.click('#workshop-question button:has-text("לפתוח אותם")');
+    assert.match(await other.textContent('#workshop-question'), /לא נשמרה/);
+    await other.click('#workshop-question button:has-text("להחליף")');
+    assert.equal(await other.inputValue('#workshop-editor'), kSource);
     await other.context().close();
   });
 

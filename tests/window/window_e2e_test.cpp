@@ -134,15 +134,17 @@ class WindowGame {
   WindowGame(const WindowGame&) = delete;
   WindowGame& operator=(const WindowGame&) = delete;
 
-  // Waits for the window titled Zimrona and gives it the keyboard.
-  bool WaitForWindow(int timeout_ms = 10'000) {
+  // Waits for the window titled Zimrona to show and gives it the keyboard; with shown false, only
+  // for the window to exist (it stays hidden until the game's first screen).
+  bool WaitForWindow(int timeout_ms = 10'000, bool shown = true) {
     const auto start = Clock::now();
     while (MsSince(start) < timeout_ms && !Exited()) {
-      const CommandResult found =
-          RunCommand({"xdotool", "search", "--name", "^Zimrona$"}, display_);
+      std::vector<std::string> search = {"xdotool", "search", "--name", "^Zimrona$"};
+      if (shown) search.insert(search.begin() + 2, "--onlyvisible");
+      const CommandResult found = RunCommand(search, display_);
       std::istringstream ids(found.output);
       if (found.exit_code == 0 && (ids >> window_)) {
-        RunCommand({"xdotool", "windowfocus", "--sync", window_}, display_, 5000);
+        if (shown) RunCommand({"xdotool", "windowfocus", "--sync", window_}, display_, 5000);
         return true;
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -156,8 +158,9 @@ class WindowGame {
 
   // Waits until the cells satisfy the condition and then stay as they are for a moment: the game
   // has done what the last key asked for.
+  // With stay_ms 0 the first frame that satisfies it is enough.
   std::optional<ScreenDump> WaitForCells(const std::function<bool(const ScreenDump&)>& condition,
-                                         int timeout_ms = 10'000) {
+                                         int timeout_ms = 10'000, int stay_ms = 300) {
     const auto start = Clock::now();
     std::optional<ScreenDump> settled;
     auto since = Clock::now();
@@ -167,7 +170,8 @@ class WindowGame {
         if (!settled || !SameCells(*settled, *now)) {
           settled = now;
           since = Clock::now();
-        } else if (MsSince(since) >= 300) {
+        }
+        if (MsSince(since) >= stay_ms) {
           return settled;
         }
       } else {
@@ -386,6 +390,61 @@ TEST(WindowEndToEnd, SettingsPlayAndTheEndMenuShowTheGamesCellsAndClosingEndsIt)
   // Nothing complained (a sanitizer's list of the suppressions it used is no complaint).
   EXPECT_EQ(game.Errors().find("Zimrona"), std::string::npos) << game.Errors();
   EXPECT_EQ(game.Errors().find("ERROR"), std::string::npos) << game.Errors();
+}
+
+// Thirty right letters typed at once with the sound on (each right letter sounds 100 ms of tones):
+// the game takes the first, the keyboard's buffer holds 15 of the rest, and the score is 16 of the
+// 39 hidden letters, as in the terminal and on the page, which type the same burst
+// (tests/fixtures/typed_ahead).
+TEST(WindowEndToEnd, ABurstOfTypedAheadLettersKeepsWhatTheKeyboardBufferHeld) {
+  XServer x;
+  ASSERT_FALSE(x.display().empty()) << "Xvfb did not start (Debian package xvfb)";
+  std::ifstream file(std::string(ZIMRONA_SOURCE_DIR) + "/tests/fixtures/typed_ahead/stories.dat",
+                     std::ios::binary);
+  const std::string stories((std::istreambuf_iterator<char>(file)),
+                            std::istreambuf_iterator<char>());
+  ASSERT_FALSE(stories.empty());
+  WindowGame game(x, stories, {"--window"}, {"LIMKOS="});  // the sound on
+  ASSERT_TRUE(game.WaitForWindow()) << game.Errors();
+  ASSERT_TRUE(game.WaitForCells(
+      [](const ScreenDump& d) { return d.columns == 80 && Shows(d, "\"Zimrona\""); }));
+  game.Key("v");
+  ASSERT_TRUE(game.WaitForCells([](const ScreenDump& d) {
+    return d.columns == 40 && Count(d, kHiddenMark) == 39 && d.cursor_visible;
+  })) << Describe(game.Dump());
+  // The alphabet on the Latin keys of the game's map (T is alef, C bet, ...), then its first three.
+  RunCommand({"xdotool", "type", "--delay", "0", "tcdsvuzjyhlfkonibxg;p.mera,tcd"}, x.display());
+  const auto done = game.WaitForCells([](const ScreenDump& d) { return Shows(d, " 41.0"); });
+  ASSERT_TRUE(done) << Describe(game.Dump());
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  const auto later = game.Dump();
+  ASSERT_TRUE(later);
+  EXPECT_TRUE(Shows(*later, " 41.0")) << "no key taken beyond the buffer's: " << Describe(later);
+  EXPECT_EQ(Count(*later, kHiddenMark), 23);
+}
+
+// A key typed the moment a fresh window shows is taken, every time: the window stays hidden while
+// the game builds its first screen (and throws away the keys typed meanwhile), and shows when that
+// screen is there to take keys. No window manager here: SDL gives the window the keyboard as it
+// maps it.
+TEST(WindowEndToEnd, AKeyTypedAsSoonAsTheWindowShowsIsTaken) {
+  XServer x;
+  ASSERT_FALSE(x.display().empty()) << "Xvfb did not start (Debian package xvfb)";
+  int lost = 0;
+  for (int run = 1; run <= 20; ++run) {
+    WindowGame game(x, kAlefStories, {"--window"});
+    ASSERT_TRUE(game.WaitForWindow()) << game.Errors();
+    game.Key("v");
+    const auto play = game.WaitForCells(
+        [](const ScreenDump& d) { return d.columns == 40 && Count(d, kHiddenMark) == 3; }, 3000);
+    if (!play) {
+      ++lost;
+      ADD_FAILURE() << "run " << run << ": the first key was lost: " << Describe(game.Dump());
+    }
+    ASSERT_TRUE(CloseWindow(x.display(), game.window()));
+    EXPECT_EQ(game.WaitExit(), 0);
+  }
+  EXPECT_EQ(lost, 0);
 }
 
 // The picture at every size the window takes: x1, a fit between whole factors, the screens of a
@@ -616,7 +675,7 @@ TEST(WindowEndToEnd, ClosingBeforeTheSoundHasOpenedEndsTheGameWithZero) {
   for (int run = 0; run < 5; ++run) {
     SCOPED_TRACE(run);
     WindowGame game(x, kAlefStories, {"--window"}, {"SDL_AUDIODRIVER=disk"});
-    ASSERT_TRUE(game.WaitForWindow()) << game.Errors();
+    ASSERT_TRUE(game.WaitForWindow(10'000, false)) << game.Errors();
     ASSERT_TRUE(CloseWindow(x.display(), game.window()));
     EXPECT_EQ(game.WaitExit(), 0) << game.Errors();
   }

@@ -20,6 +20,7 @@
   X(SDL_GetWindowFlags)                 \
   X(SDL_SetWindowFullscreen)            \
   X(SDL_SetWindowMinimumSize)           \
+  X(SDL_ShowWindow)                     \
   X(SDL_SetWindowSize)                  \
   X(SDL_GetWindowSize)                  \
   X(SDL_GetWindowSurface)               \

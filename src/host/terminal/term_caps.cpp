@@ -131,7 +131,6 @@ std::string CrashRestoreBytes(const TermModes& modes) {
   // The same as an ordinary end, by hand: the switches before the alternate screen is left, since
   // mlterm keeps the reordering of what it showed last.
   std::string crash;
-  if (modes.cursor_shapes) crash += kDefaultCursor;
   for (const char* cap : {"sgr0", "cnorm", "rmkx"}) {
     const char* s = tigetstr(cap);
     if (Present(s)) crash += s;
@@ -139,6 +138,19 @@ std::string CrashRestoreBytes(const TermModes& modes) {
   crash += BidiOnBytes(modes);
   if (const char* s = tigetstr("rmcup"); Present(s)) crash += s;
   return crash;
+}
+
+std::string BlinkingBlockBytes() {
+  constexpr int kBlinkingBlock = 1;
+  if (const char* ss = tigetstr("Ss"); Present(ss)) {
+    if (const char* bytes = tiparm(ss, kBlinkingBlock); bytes != nullptr) return bytes;
+  }
+  return "\x1b[1 q";
+}
+
+std::string CursorRestoreBytes() {
+  if (const char* se = tigetstr("Se"); Present(se)) return se;
+  return "\x1b[0 q";
 }
 
 bool ReorderingAnswer::Ask(long long now_ms, int wait_ms) {

@@ -83,7 +83,12 @@ bool TerminalConsole::Take() {
   DefineTermKeys();
   caps_ = ReadTermCaps();
   pair_ready_.assign(static_cast<std::size_t>(std::max(caps_.colour_pairs, 1)), false);
+  if (modes_.cursor_shapes) {
+    blinking_block_ = BlinkingBlockBytes();
+    cursor_restore_ = CursorRestoreBytes();
+  }
   if (have_modes_) SetCrashRestore(CrashRestoreBytes(modes_), original_modes_);
+  SetCrashCursorRestore(cursor_restore_);
   Enter();
   return true;
 }
@@ -159,7 +164,7 @@ void TerminalConsole::GiveBack() {
   taken_ = false;
   SetTerminalTaken(false);
   if (!hung_up_) {
-    if (modes_.cursor_shapes) putp(kDefaultCursor);
+    PutBackCursorShape();
     // Before the alternate screen is left: mlterm keeps the reordering of what it showed last,
     // and would damage the shell's screen with the game's.
     putp(BidiOnBytes(modes_).c_str());

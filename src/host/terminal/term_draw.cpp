@@ -7,6 +7,7 @@
 #include <string>
 
 #include "host/terminal/private/term_console.h"
+#include "host/terminal/private/term_signals.h"
 #include "platform/blink.h"
 
 short TerminalConsole::Pair(const TermCell& cell) {
@@ -51,21 +52,34 @@ void TerminalConsole::DrawTooSmall(int columns, int rows) {
   refresh();
 }
 
+void TerminalConsole::PutBackCursorShape() {
+  if (!cursor_shape_changed_) return;
+  putp(cursor_restore_.c_str());
+  fflush(stdout);
+  cursor_shape_changed_ = false;
+  SetCursorShapeChanged(false);
+}
+
 void TerminalConsole::PlaceCursor(const Placement& placement) {
   const bool visible = view_.cursor_visible;
   const int y = placement.top + view_.cursor_row - 1;
   const int x = placement.left + AreaColumn(view_.cursor_column, view_.columns);
   if (visible) {
     move(y, x);
-    if (cursor_state_ != 1) {
-      curs_set(1);
+    // The text mode's normal shape is the terminal's own; only the game's block is asked for.
+    const int wanted = have_view_ && view_.cursor_block ? 2 : 1;
+    if (cursor_state_ != wanted) {
+      if (cursor_state_ < 1) curs_set(1);
+      if (wanted == 1) PutBackCursorShape();
       // curs_set may set the terminal's own shape again; the block goes after it.
       // putp goes through stdio, not ncurses's own buffer: flush it, or the shape comes late.
-      if (modes_.cursor_shapes) {
-        putp(kBlockCursor);
+      if (wanted == 2 && !blinking_block_.empty()) {
+        putp(blinking_block_.c_str());
         fflush(stdout);
+        cursor_shape_changed_ = true;
+        SetCursorShapeChanged(true);
       }
-      cursor_state_ = 1;
+      cursor_state_ = wanted;
     }
   } else if (cursor_state_ != 0) {
     curs_set(0);

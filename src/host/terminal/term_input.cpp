@@ -107,6 +107,11 @@ void TerminalConsole::WaitForKeys(std::deque<PcKey>& keys, int timeout_ms) {
   }
 }
 
+void TerminalConsole::CollectKeys(std::deque<PcKey>& keys) {
+  CheckSignals();
+  if (taken_ && DrainInput(keys)) empty_reads_ = 0;
+}
+
 void TerminalConsole::Sleep(int milliseconds) {
   const long long deadline = TermNowMs() + milliseconds;
   for (;;) {

@@ -25,6 +25,18 @@ char crash_bytes[4096];
 std::size_t crash_length = 0;
 termios crash_modes;
 bool crash_modes_set = false;
+char crash_cursor_bytes[64];
+std::size_t crash_cursor_length = 0;
+volatile sig_atomic_t cursor_shape_changed = 0;
+
+void WriteAll(const char* bytes, std::size_t length) {
+  std::size_t done = 0;
+  while (done < length) {
+    const ssize_t n = write(STDOUT_FILENO, bytes + done, length - done);
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+}
 
 void Wake() {
   const int saved = errno;
@@ -58,12 +70,8 @@ void OnResize(int) {
 void OnCrash(int signal_number) {
   if (terminal_taken) {
     terminal_taken = 0;
-    std::size_t done = 0;
-    while (done < crash_length) {
-      const ssize_t n = write(STDOUT_FILENO, crash_bytes + done, crash_length - done);
-      if (n <= 0) break;
-      done += static_cast<std::size_t>(n);
-    }
+    if (cursor_shape_changed) WriteAll(crash_cursor_bytes, crash_cursor_length);
+    WriteAll(crash_bytes, crash_length);
     if (crash_modes_set) tcsetattr(STDIN_FILENO, TCSANOW, &crash_modes);
   }
   // The handler was reset to the default on entry: the signal, blocked until we return, then ends
@@ -131,6 +139,16 @@ void SetCrashRestore(const std::string& bytes, const termios& modes) {
   std::memcpy(crash_bytes, bytes.data(), crash_length);
   crash_modes = modes;
   crash_modes_set = true;
+}
+
+void SetCrashCursorRestore(const std::string& bytes) {
+  cursor_shape_changed = 0;
+  crash_cursor_length = std::min(bytes.size(), sizeof crash_cursor_bytes);
+  std::memcpy(crash_cursor_bytes, bytes.data(), crash_cursor_length);
+}
+
+void SetCursorShapeChanged(bool changed) {
+  cursor_shape_changed = changed ? 1 : 0;
 }
 
 void SetTerminalTaken(bool taken) {

@@ -19,8 +19,9 @@ var page = (function () {
   const fromFile = location.protocol === 'file:';
   const networkMode = (query.get('LIMKOS') || '') !== '';
 
-  // The page as it came, for the workshop's class page: taken before anything here changes it.
-  const pageAsLoaded = '<!doctype html>\n' + document.documentElement.outerHTML;
+  // The page as it came, for the workshop's class page: copied before anything here changes it. A
+  // copy of the elements shares their texts, so it costs next to nothing until it is written out.
+  const pageAsLoaded = document.documentElement.cloneNode(true);
 
   const state = {
     running: false,     // the program has started its first game; keys go to it from then on
@@ -111,11 +112,12 @@ var page = (function () {
     // A teacher file picked by hand counts in network mode too.
     const network = teachers ? teachers.teacher
         : picked['teacher.def'] || served['qelt/heb/teacher.def'] || teacherHooks.classTeacher();
-    Module._zimrona_first_choice(teachers ? teachers.topic || 0 : 0,
-                                 teachers ? teachers.passage || 0 : 0);
     if (network) writeFile(kGameFolder + '/qelt/heb/teacher.def', network);
     else removeFile(kGameFolder + '/qelt/heb/teacher.def');
     FS.chdir(kGameFolder);
+    // "Play now" starts at the passage being written, when the teacher file leaves it open.
+    Module._zimrona_first_choice(teachers ? teachers.topic || 0 : 0,
+                                 teachers ? teachers.passage || 0 : 0);
   }
 
   function pickFiles(files) {
@@ -451,13 +453,15 @@ var page = (function () {
         return classPage;
       },
       pageAsLoaded() {
-        return pageAsLoaded;
+        return '<!doctype html>\n' + pageAsLoaded.outerHTML;
       },
       notice,
     };
 
     function openWorkshop() {
-      loadWorkshop().then((w) => w.open());
+      // A browser too old for the workshop (no DecompressionStream, no WebAssembly) says so.
+      loadWorkshop().then((w) => w.open())
+        .catch((error) => notice('סדנת המורים אינה נפתחת בדפדפן הזה: ' + error));
     }
 
     function setUp() {

@@ -10,6 +10,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <deque>
 #include <span>
 
 #include "host/web/private/web_console.h"
@@ -99,12 +100,97 @@ long quiet_samples = 0;  // rendered since the speaker last sounded or a tune ra
 EM_JS(void, page_sound_wanted, (), { Module.page.soundWanted(); });
 // clang-format on
 
-// A tone wakes the sound when it sleeps.
+// The speaker as the page's sound hears it. The page asks for its samples in blocks of about
+// 21 ms, and not always on time, while the game changes the speaker between them; heard at the
+// next block, a 50 ms tone of a guess would last 36 to 65 ms. So every change is heard at a
+// sample of its own, a little ahead of what is already rendered, and the game's delays count in
+// samples: the tones of a guess keep their length, whenever the page's timer woke the game and
+// whenever the page asks for sound, as the tunes keep theirs. The same lead puts the tune's ticks
+// in order with the game's changes.
 class PageSpeaker : public SpeakerSink {
  public:
   void SpeakerChanged(SpeakerState state) override {
-    if (state.gate) page_sound_wanted();
+    std::int64_t at = 0;
+    if (rendering_) {
+      at = render_at_ + kLeadSamples;  // a tick run by the sound's own clock
+    } else {
+      // A change that starts a sound from silence is heard one lead after what is rendered;
+      // a change that follows it goes on from there by the game's delays, as long as that still
+      // lies ahead of the sound and not far beyond.
+      at = game_at_;
+      if ((changes_.empty() && !heard_.gate) || at < rendered_ ||
+          at > rendered_ + kLeadSamples + kMostAheadSamples) {
+        at = rendered_ + kLeadSamples;
+      }
+      if (state.gate) {
+        // A tone wakes the sound when it sleeps, and keeps it from sleeping again before the tone
+        // is heard, one lead after the silence the sound renders first.
+        quiet_samples = 0;
+        page_sound_wanted();
+      }
+    }
+    at = std::max(at, last_at_);
+    last_at_ = at;
+    if (!rendering_) game_at_ = at;
+    if (changes_.size() == kMostChanges) {
+      heard_ = changes_.front().state;  // no sound asks for them (it never started)
+      changes_.pop_front();
+    }
+    changes_.push_back(Change{at, state});
   }
+
+  // The game slept: its own time moves on by exactly that much.
+  void Slept(int ms) { game_at_ += static_cast<std::int64_t>(ms) * rate_ / 1000; }
+
+  // Around the ticks that the sound's clock runs before the sample at position.
+  void TicksRunAt(std::int64_t position) {
+    rendering_ = true;
+    render_at_ = position;
+  }
+  void TicksDone() { rendering_ = false; }
+
+  // The state heard at position, and how many samples from there it stays so (at most most).
+  SpeakerState HeardAt(std::int64_t position, std::size_t& most) {
+    while (!changes_.empty() && changes_.front().at <= position) {
+      heard_ = changes_.front().state;
+      changes_.pop_front();
+    }
+    if (!changes_.empty()) {
+      most = std::min(most, static_cast<std::size_t>(changes_.front().at - position));
+    }
+    return heard_;
+  }
+
+  void Rendered(std::size_t count, int rate) {
+    rendered_ += static_cast<std::int64_t>(count);
+    if (rate > 0) rate_ = rate;
+  }
+  std::int64_t RenderedSamples() const { return rendered_; }
+
+  void Reset() {
+    changes_.clear();
+    heard_ = SpeakerState{};
+    game_at_ = last_at_ = rendered_;
+  }
+
+ private:
+  // Two of the page's blocks: a change is never due before the block that is being rendered.
+  static constexpr std::int64_t kLeadSamples = 2048;
+  // A game's time further ahead than this means the sound had stopped asking meanwhile.
+  static constexpr std::int64_t kMostAheadSamples = 9600;
+  static constexpr std::size_t kMostChanges = 256;
+  struct Change {
+    std::int64_t at;
+    SpeakerState state;
+  };
+  std::deque<Change> changes_;
+  SpeakerState heard_;
+  std::int64_t rendered_ = 0;  // samples rendered so far
+  std::int64_t game_at_ = 0;   // the game's time, in samples, since its last change
+  std::int64_t last_at_ = 0;   // the latest change queued
+  std::int64_t render_at_ = 0;
+  bool rendering_ = false;
+  int rate_ = kSpeakerSampleRate;
 };
 PageSpeaker page_speaker;
 
@@ -121,8 +207,13 @@ void StartPageClock() {
   UseManualTimer();
   voice = SquareWaveVoice{};
   quiet_samples = 0;
+  page_speaker.Reset();
   page_ticks.Start();
   SetSpeakerSink(&page_speaker);
+}
+
+void PageSoundSlept(int milliseconds) {
+  page_speaker.Slept(milliseconds);
 }
 
 extern "C" {
@@ -139,9 +230,13 @@ EMSCRIPTEN_KEEPALIVE const float* zimrona_fill_audio(int count, int rate) {
   const PageCall call;
   const std::size_t total = static_cast<std::size_t>(std::clamp(count, 0, kLongestBlock));
   std::size_t done = 0;
+  const std::int64_t start = page_speaker.RenderedSamples();
   while (done < total) {
-    const std::size_t chunk = AudioTimerStep(total - done, rate);
-    const SpeakerState speaker = CurrentSpeakerState();
+    const auto position = start + static_cast<std::int64_t>(done);
+    page_speaker.TicksRunAt(position);
+    std::size_t chunk = AudioTimerStep(total - done, rate);
+    page_speaker.TicksDone();
+    const SpeakerState speaker = page_speaker.HeardAt(position, chunk);
     voice.Render(speaker, std::span(samples.data() + done, chunk));
     done += chunk;
     if (speaker.gate || GetTimerVector() != SystemClockTick) {
@@ -150,6 +245,7 @@ EMSCRIPTEN_KEEPALIVE const float* zimrona_fill_audio(int count, int rate) {
       quiet_samples += static_cast<long>(chunk);
     }
   }
+  page_speaker.Rendered(total, rate);
   for (std::size_t i = 0; i < total; ++i) floats[i] = static_cast<float>(samples[i]) / 32768.0F;
   return floats.data();
 }

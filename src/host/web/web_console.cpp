@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "host/web/private/web_clock.h"
 #include "host/web/private/web_page.h"
 #include "platform/cp862.h"
 #include "platform/exit_chain.h"
@@ -75,12 +76,18 @@ void WebConsole::WaitForKeys(std::deque<PcKey>& keys, int timeout_ms) {
   queued_.clear();
 }
 
+void WebConsole::CollectKeys(std::deque<PcKey>& keys) {
+  keys.insert(keys.end(), queued_.begin(), queued_.end());
+  queued_.clear();
+}
+
 void WebConsole::Sleep(int milliseconds) {
+  PageSoundSlept(milliseconds);
   WaitWithBlink(milliseconds);
 }
 
 void WebConsole::QueueKey(PcKey key) {
-  if (queued_.size() < kMostQueuedKeys) queued_.push_back(key);
+  queued_.push_back(key);
 }
 
 bool WebConsole::TakeRestart() {

@@ -389,11 +389,13 @@ window.zimronaWorkshopStart = function (page) {
     const json = JSON.stringify(classPayload(name, source, stories, teacher))
         .replace(/</g, '\\u003c');  // nothing in it may close its element
     const escapeHtml = (text) => text.replace(/&/g, '&amp;').replace(/</g, '&lt;');
+    // Replaced through functions, so that a "$" in the teacher's text stays a "$".
     let html = page.pageAsLoaded()
         .replace(/<script type="application\/json" id="zimrona-class">[\s\S]*?<\/script>/, '')
-        .replace(/<title>[\s\S]*?<\/title>/, `<title>${escapeHtml(name)} \u2013 זימרונה</title>`)
+        .replace(/<title>[\s\S]*?<\/title>/,
+                 () => `<title>${escapeHtml(name)} \u2013 זימרונה</title>`)
         .replace('</head>',
-                 `<script type="application/json" id="zimrona-class">${json}<\/script></head>`);
+                 () => `<script type="application/json" id="zimrona-class">${json}<\/script></head>`);
     // The workshop's parts stand after the game's script, where the page was not yet read.
     if (!html.includes('id="zimrona-workshop-program"')) {
       let parts = '';

@@ -24,9 +24,8 @@ void WindowConsole::CheckSignals() {
 }
 
 void WindowConsole::KeysTyped(std::size_t before) {
-  // The old keyboard's buffer held 16 keys and dropped those typed beyond them, so a key held down
-  // while the game is busy (a tune) does not run on long after it is let go.
-  while (typed_.size() > kMostKeysWaiting) typed_.pop_back();
+  // Every key is handed over; the screen unit's buffer keeps what the old keyboard's kept, so a key
+  // held down while the game is busy (a tune) does not run on long after it is let go.
   if (typed_.size() != before && key_ns_ < 0) key_ns_ = MonotonicNowNs();
 }
 

@@ -3,7 +3,24 @@
 #include "host/posix/monotonic_clock.h"
 #include "host/window/private/window_backend.h"
 
+void WindowConsole::ShowWhenReady() {
+  if (shown_ || window_ == nullptr) return;
+  bool blank = true;
+  const std::uint8_t* cells = have_view_ ? view_.cells : nullptr;
+  for (int i = 0; cells != nullptr && blank && i < ViewColumns(view_) * kVideoRows; ++i) {
+    const std::uint8_t glyph = cells[2 * i];
+    const std::uint8_t attribute = cells[2 * i + 1];
+    blank = (glyph == ' ' || glyph == 0 || glyph == 0xFF) && (attribute & 0x70) == 0;
+  }
+  if (blank && MonotonicNowMs() - opened_ms_ < kLongestHiddenMs) return;
+  // Without a window manager SDL gives the window the keyboard as it maps it.
+  sdl_->SDL_ShowWindow(window_);
+  shown_ = true;
+  update_all_ = true;
+}
+
 void WindowConsole::Draw() {
+  ShowWhenReady();
   if (!have_view_ || window_ == nullptr) return;
   if (layout_stale_ && !Layout()) return;
   const BlinkPhase phase = BlinkPhaseAt(MonotonicNowMs() - blink_start_ms_);

@@ -66,8 +66,9 @@ bool WindowConsole::Open(std::string& error) {
       height = room.height;
     }
   }
+  // Hidden until it shows the game's first screen (ShowWhenReady).
   window_ = sdl_->SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
-                                   height, SDL_WINDOW_RESIZABLE);
+                                   height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
   if (window_ == nullptr) {
     error = sdl_->SDL_GetError();
     sdl_->SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -88,6 +89,8 @@ bool WindowConsole::Open(std::string& error) {
   woken_sdl = sdl_;
   SetEndSignalWaker(WakeTheWindow);
   blink_start_ms_ = MonotonicNowMs();
+  opened_ms_ = blink_start_ms_;
+  shown_ = false;
   layout_stale_ = true;
 
   OpenTimingLog();

@@ -38,6 +38,13 @@ void WindowConsole::WaitForKeys(std::deque<PcKey>& keys, int timeout_ms) {
   }
 }
 
+void WindowConsole::CollectKeys(std::deque<PcKey>& keys) {
+  CheckSignals();
+  Wait(0);  // the keys typed since the last look, without waiting
+  keys.insert(keys.end(), typed_.begin(), typed_.end());
+  typed_.clear();
+}
+
 void WindowConsole::Sleep(int milliseconds) {
   const long long deadline = MonotonicNowMs() + milliseconds;
   for (;;) {

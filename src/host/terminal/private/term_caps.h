@@ -25,9 +25,6 @@ struct TermModes {
 };
 TermModes DetectTermModes();
 
-inline constexpr const char* kBlockCursor = "\x1b[2 q";
-inline constexpr const char* kDefaultCursor = "\x1b[0 q";
-
 // Read once the screen has started (newterm). A terminal that cannot place the cursor (dumb, a
 // printer) would show the screens as one garbled line.
 bool CanPlaceCursor();
@@ -36,8 +33,15 @@ TermCaps ReadTermCaps();
 // The terminal lays out nothing itself while the game holds it, and does again once given back.
 std::string BidiOffBytes(const TermModes& modes);
 std::string BidiOnBytes(const TermModes& modes);
-// What a crash writes on its way out.
+// What a crash writes on its way out (the cursor's shape apart: see SetCrashCursorRestore).
 std::string CrashRestoreBytes(const TermModes& modes);
+// Read once the screen has started. The cursor while a key is awaited: a block that blinks, as the
+// old card's did (DECSCUSR 1, through terminfo's Ss where the terminal has it). A terminal that
+// cannot blink its cursor, or whose user turned blinking off, shows it steady.
+std::string BlinkingBlockBytes();
+// The terminal's own cursor shape again, once the game has changed it: terminfo's Se where the
+// terminal has it, otherwise DECSCUSR 0, the shape of the terminal's own settings.
+std::string CursorRestoreBytes();
 
 // Whether the terminal reorders right-to-left text itself: asked at the start (CSI 8 $ p), the
 // answer read from standard input, raw by now, while the first screen is drawn, so that the

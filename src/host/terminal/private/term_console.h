@@ -40,6 +40,7 @@ class TerminalConsole : public ConsoleBackend {
 
   void Present(const ScreenView& view) override;
   void WaitForKeys(std::deque<PcKey>& keys, int timeout_ms) override;
+  void CollectKeys(std::deque<PcKey>& keys) override;
   void Sleep(int milliseconds) override;
   void Beep() override;
 
@@ -52,6 +53,8 @@ class TerminalConsole : public ConsoleBackend {
   void DrawTooSmall(int columns, int rows);
   void DrawCell(int y, int x, const TermCell& cell);
   void PlaceCursor(const Placement& placement);
+  // The terminal's own cursor shape again, when the game's block was asked for.
+  void PutBackCursorShape();
   short Pair(const TermCell& cell);
   void CheckSignals();
   void Suspend();
@@ -100,7 +103,12 @@ class TerminalConsole : public ConsoleBackend {
   Placement shown_placement_;
   bool too_small_ = false;
   int shown_columns_ = 0, shown_rows_ = 0;
-  int cursor_state_ = -1;  // -1 unknown, 0 hidden, 1 block
+  int cursor_state_ = -1;  // -1 unknown, 0 hidden, 1 the terminal's own shape, 2 the block
+  // The cursor's shape as the game asks for it and as the terminal had it; whether it was asked
+  // for since the terminal was taken, so that a shape the game never changed is never sent back.
+  std::string blinking_block_;
+  std::string cursor_restore_;
+  bool cursor_shape_changed_ = false;
   int cursor_y_ = -1, cursor_x_ = -1;
 };
 

@@ -26,4 +26,8 @@ bool TakeResize();
 // What a crash signal writes to the terminal and the modes it restores while the terminal is ours
 // (taken true); nothing when it is not.
 void SetCrashRestore(const std::string& bytes, const termios& modes);
+// What puts the terminal's cursor shape back, written first by a crash, only once the game has
+// changed the shape (changed true) and until it was put back (changed false).
+void SetCrashCursorRestore(const std::string& bytes);
+void SetCursorShapeChanged(bool changed);
 void SetTerminalTaken(bool taken);

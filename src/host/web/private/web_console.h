@@ -13,10 +13,11 @@ class WebConsole : public ConsoleBackend {
  public:
   void Present(const ScreenView& view) override;
   void WaitForKeys(std::deque<PcKey>& keys, int timeout_ms) override;
+  void CollectKeys(std::deque<PcKey>& keys) override;
   void Sleep(int milliseconds) override;
 
-  // Called by the page's key handlers: only queues. A full queue drops the key, as the old
-  // keyboard's buffer did.
+  // Called by the page's key handlers: only queues, every key; the screen unit's buffer decides
+  // which it keeps, as in every host.
   void QueueKey(PcKey key);
   // Called by the page when the game is to start afresh (new files were picked): the game's next
   // wait ends it.
@@ -39,7 +40,6 @@ class WebConsole : public ConsoleBackend {
   // A new start ends the game from its wait.
   void HaltOnRestart() const;
 
-  static constexpr std::size_t kMostQueuedKeys = 16;
   static constexpr int kNoBlinkMs = 60000;
   std::deque<PcKey> queued_;
   bool restart_asked_ = false;

@@ -29,8 +29,8 @@ inline constexpr int kFrameAllowance = 64;
 // A wait while nothing blinks has no bound of its own: an end signal wakes it through an event
 // (SetEndSignalWaker), a key or the window's own events through SDL.
 inline constexpr int kNoBlinkMs = 1 << 30;
-
-inline constexpr std::size_t kMostKeysWaiting = 16;
+// A start-up that takes longer than this shows the blank window meanwhile.
+inline constexpr int kLongestHiddenMs = 1000;
 
 class WindowConsole : public ConsoleBackend {
  public:
@@ -51,13 +51,14 @@ class WindowConsole : public ConsoleBackend {
 
   void Present(const ScreenView& view) override;
   void WaitForKeys(std::deque<PcKey>& keys, int timeout_ms) override;
+  void CollectKeys(std::deque<PcKey>& keys) override;
   void Sleep(int milliseconds) override;
 
  private:
   // Waits up to timeout_ms for an event, then handles every event that is there.
   void Wait(int timeout_ms);
   void Handle(const SDL_Event& event);
-  // After keys were decoded into typed_ (which held `before` keys): the buffer's limit, the timing.
+  // After keys were decoded into typed_ (which held `before` keys): the timing of the first.
   void KeysTyped(std::size_t before);
   void End(int code);
   void CheckSignals();
@@ -65,6 +66,10 @@ class WindowConsole : public ConsoleBackend {
   int UntilBlinkChange() const;
   // Draws what changed since the last frame, if anything did.
   void Draw();
+  // Shows the window once the game's screen is no longer blank (or at the latest after
+  // kLongestHiddenMs). The game builds its first screen behind two pauses and throws away the keys
+  // typed meanwhile; a window shown blank then would lose a key typed the moment it appears.
+  void ShowWhenReady();
   bool Layout();
   // Draws the changed text rows (bit r for row r + 1) into the window's pixels and notes the
   // parts of the window they cover, for UpdateRows.
@@ -107,6 +112,8 @@ class WindowConsole : public ConsoleBackend {
   ScreenView view_{nullptr, 80, kVideoRows, 1, 1, false};
   bool have_view_ = false;
   long long blink_start_ms_ = 0;
+  long long opened_ms_ = 0;
+  bool shown_ = false;
   // Keys that came while the program slept, for its next look.
   std::deque<PcKey> typed_;
   bool running_ = false;
