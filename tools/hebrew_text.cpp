@@ -106,7 +106,7 @@ std::vector<Finding> LetterFormWarnings(const std::vector<StoredLine>& lines) {
             warnings.push_back(
                 {text.line,
                  Say("warning: the final form %1 inside the word \"%2\" (write %3)",
-                     "אזהרה: האות הסופית %1 באמצע המילה \"%2\" (צריך %3)",
+                     "אזהרה: האות הסופית %1 באמצע המילה \"%2\" (צריך לכתוב %3)",
                      {Utf8(word.substr(i, 1)), Utf8(word), Utf8(std::u32string(1, *plain))})});
             break;
           }
@@ -114,7 +114,7 @@ std::vector<Finding> LetterFormWarnings(const std::vector<StoredLine>& lines) {
         if (const auto final_form = FinalFormOf(word.back()); final_form && !marked)
           warnings.push_back(
               {text.line, Say("warning: the plain form %1 at the end of the word \"%2\" (write %3)",
-                              "אזהרה: בסוף המילה \"%2\" האות %1 ולא הסופית %3",
+                              "אזהרה: בסוף המילה \"%2\" כתובה %1 ולא האות הסופית %3",
                               {Utf8(word.substr(word.size() - 1)), Utf8(word),
                                Utf8(std::u32string(1, *final_form))})});
       }

@@ -102,7 +102,7 @@ SpellingReport CheckSpellingWith(const std::vector<StoredLine>& lines,
       if (!Allowed(word, teacher_words) && !dictionary.Knows(Utf8(word)))
         report.warnings.push_back({text.line, Say("warning: unknown word \"%1\"",
                                                   "אזהרה: המילה \"%1\" אינה במילון (אם היא נכונה, "
-                                                  "כתבו אותה בשורת @words)",
+                                                  "כתבו אותה בשורת \u2068@words\u2069)",
                                                   {Utf8(word)})});
   return report;
 }

@@ -31,7 +31,7 @@ HunspellDictionary::HunspellDictionary(std::string path) : path_(std::move(path)
     latin8_ = true;
   } else {
     problem_ = Say("the dictionary %1 is in %2, which this check cannot read",
-                   "המילון %1 כתוב ב-%2, שהבדיקה אינה יודעת לקרוא", {path_, set});
+                   "המילון %1 כתוב בקידוד %2, שהבדיקה אינה יודעת לקרוא", {path_, set});
   }
 }
 

@@ -67,8 +67,9 @@ BuildResult BuildStoryFile(std::string_view source) {
         error(
             Say("unknown marker %1: use @topic, @passage, @raw or @words, and \\@ for a text line "
                 "that begins with @",
-                "סימון לא מוכר %1: יש @topic, @passage, @raw ו-@words, ו-\\@ לשורת טקסט "
-                "שמתחילה ב-@",
+                "סימון לא מוכר \u2068%1\u2069: הסימונים הם \u2068@topic\u2069, "
+                "\u2068@passage\u2069, \u2068@raw\u2069 ו-\u2068@words\u2069; "
+                "לשורת טקסט שמתחילה ב-@ כותבים \u2068\\@\u2069",
                 {Quoted(marker)}));
         continue;
       }
@@ -86,7 +87,7 @@ BuildResult BuildStoryFile(std::string_view source) {
       const std::string visual = VisualOrder(*stored);
       if (marker == "@topic") {
         if (title.empty()) {
-          error(Say("a topic needs a title: @topic TITLE", "לנושא צריך שם: @topic שם"));
+          error(Say("a topic needs a title: @topic TITLE", "לנושא צריך שם: \u2068@topic\u2069 שם"));
           continue;
         }
         if (visual.front() == 'P') {
@@ -117,7 +118,8 @@ BuildResult BuildStoryFile(std::string_view source) {
     if (!trimmed.empty() && trimmed.front() == kHeaderMark) {
       error_in(
           Say("a text line that ends with \u25A0 would be read as a header; use @topic or @passage",
-              "שורת טקסט שמסתיימת ב-\u25A0 תיקרא ככותרת; השתמשו ב-@topic או ב-@passage"));
+              "שורת טקסט שמסתיימת ב-\u25A0 תיקרא ככותרת; השתמשו ב-\u2068@topic\u2069 או "
+              "ב-\u2068@passage\u2069"));
       continue;
     }
     add(std::move(visual), false);

@@ -36,14 +36,14 @@ struct TypeName {
 };
 constexpr TypeName kCompletionTypes[] = {
     {LastLetter, "last letter of each word", "האות האחרונה בכל מילה"},
-    {AlternateLetters, "every second letter", "כל אות שנייה"},
-    {InnerLetters, "inner letters", "האותיות הפנימיות"},
-    {AllButFirst, "all but the first letter", "כל האותיות חוץ מהראשונה"},
+    {AlternateLetters, "every second letter", "כל אות שנייה בשורה"},
+    {InnerLetters, "inner letters", "האותיות הפנימיות של כל מילה"},
+    {AllButFirst, "all but the first letter", "כל אותיות המילה חוץ מהראשונה"},
     {AlternateWords, "every second word", "כל מילה שנייה"},
-    {AllButLast, "all but the last letter", "כל האותיות חוץ מהאחרונה"},
-    {SentenceOpeners, "all but sentence openers", "הכול חוץ מפתיחות המשפטים"},
+    {AllButLast, "all but the last letter", "כל אותיות המילה חוץ מהאחרונה"},
+    {SentenceOpeners, "all but sentence openers", "כל המילים חוץ מהראשונה בכל משפט"},
     {AllLetters, "all letters", "כל האותיות"},
-    {AllLettersBlank, "all letters, as blanks", "כל האותיות, כרווחים"},
+    {AllLettersBlank, "all letters, as blanks", "כל האותיות, והמקומות שלהן ריקים"},
 };
 
 bool HasHebrewLetter(std::string_view s) {
@@ -115,7 +115,7 @@ class Checker {
         hidden_mark = true;
         Fault(line.number,
               Say("the byte 0x16 (\u25AC) looks like a hidden letter that no key can fill: %1",
-                  "הבית 0x16 (\u25AC) נראה כמו אות מוסתרת שאף מקש אינו ממלא: %1",
+                  "הבית 0x16 (\u25AC) נראה כמו אות מוסתרת שאי אפשר למלא באף מקש: %1",
                   {QuotedLine(line.bytes)}));
       } else if ((U8(c) < 0x20 || U8(c) == 0x7F) && U8(c) != HiddenMark && !control) {
         control = true;
@@ -131,7 +131,7 @@ class Checker {
                {std::to_string(topic_), Reading(topic_title_)});
   }
   std::string PassageName() const {
-    std::string name = Say("passage %1 of topic %2", "קטע %1 של נושא %2",
+    std::string name = Say("passage %1 of topic %2", "קטע %1 בנושא %2",
                            {std::to_string(passages_in_topic_), std::to_string(topic_)});
     if (!passage_title_.empty()) {
       name += " \"" + Reading(passage_title_) + "\"";
@@ -178,7 +178,7 @@ class Checker {
     } else if (declared_ > kMaxPassages || declared_ < 0) {
       Fault(line.number,
             Say("%1 has a passage count of %2: a topic has room for 0 to %3 passages",
-                "ל%1 מספר קטעים %2: בנושא יש מקום ל-0 עד %3 קטעים",
+                "מספר הקטעים של %1 הוא %2: בנושא יש מקום ל-0 עד %3 קטעים",
                 {TopicName(), std::to_string(declared_), std::to_string(kMaxPassages)}));
     }
   }
@@ -188,13 +188,14 @@ class Checker {
     in_topic_ = false;
     if (count_readable_ && declared_ != passages_in_topic_)
       Fault(topic_line_,
-            Say("%1 says %2 passages, but %3 follow", "ב%1 כתוב %2 קטעים, אבל באים %3",
+            Say("%1 says %2 passages, but %3 follow", "ב%1 כתוב שיש %2 קטעים, אבל אחריו באים %3",
                 {TopicName(), std::to_string(declared_), std::to_string(passages_in_topic_)}));
     if (passages_in_topic_ == 0)
       Fault(topic_line_,
             topic_line_ == std::min(report_.file_lines, MaxStoryLines)
                 ? Say("%1 has no passages: the game stops with ERROR! when a pupil picks it",
-                      "ב%1 אין קטעים: המשחק נעצר עם ERROR! כשתלמיד בוחר בו", {TopicName()})
+                      "ב%1 אין קטעים: המשחק נעצר עם \u2068ERROR!\u2069 כשתלמיד בוחר בו",
+                      {TopicName()})
                 : Say("%1 has no passages: a pupil who picks it cannot start a game",
                       "ב%1 אין קטעים: תלמיד שבוחר בו אינו יכול להתחיל משחק", {TopicName()}));
   }
@@ -210,14 +211,14 @@ class Checker {
     if (!in_topic_) {
       passages_in_topic_ = 1;
       Fault(line.number, Say("a passage%1 before the first topic header: the game never shows it",
-                             "קטע%1 לפני כותרת הנושא הראשונה: המשחק לעולם אינו מראה אותו",
+                             "קטע%1 לפני כותרת הנושא הראשונה: המשחק אף פעם לא מציג אותו",
                              {passage_title_.empty() ? "" : " " + QuotedLine(passage_title_)}));
       return;
     }
     ++passages_in_topic_;
     if (passages_in_topic_ == kMaxPassages + 1)
       Fault(line.number, Say("%1 has more than %2 passages: %3 is one too many",
-                             "ב%1 יותר מ-%2 קטעים: %3 הוא אחד יותר מדי",
+                             "ב%1 יש יותר מ-%2 קטעים: אין מקום ל%3",
                              {TopicName(), std::to_string(kMaxPassages), PassageName()}));
     if (title && title->size() > kTitleMax)
       Fault(line.number,
@@ -235,19 +236,19 @@ class Checker {
     if (nonblank_ == 1) passage_opening_ = std::string(text);
     if (nonblank_ == kMaxPassageLines + 1)
       Fault(line.number, Say("%1 has more than %2 lines: the game loads only %2, not %3",
-                             "ב%1 יותר מ-%2 שורות: המשחק טוען רק %2, לא את %3",
+                             "ב%1 יש יותר מ-%2 שורות: המשחק טוען רק %2, ולא את %3",
                              {PassageName(), std::to_string(kMaxPassageLines), QuotedLine(text)}));
     if (text.size() > kLineMax) {
       Fault(line.number, Say("a line of %1 characters: the game keeps %2 and the play screen shows "
                              "%3: ",
-                             "שורה של %1 תווים: המשחק שומר %2 ומסך המשחק מראה %3: ",
+                             "שורה של %1 תווים: המשחק שומר %2 ומסך המשחק מציג %3: ",
                              {std::to_string(text.size()), std::to_string(kLineMax),
                               std::to_string(kScreenWidth)}) +
                              QuotedLine(text));
     } else if (text.size() > kScreenWidth) {
       Fault(line.number,
             Say("a line of %1 characters: the play screen shows only %2: %3",
-                "שורה של %1 תווים: מסך המשחק מראה רק %2: %3",
+                "שורה של %1 תווים: מסך המשחק מציג רק %2: %3",
                 {std::to_string(text.size()), std::to_string(kScreenWidth), QuotedLine(text)}));
     }
   }

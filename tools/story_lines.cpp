@@ -101,7 +101,7 @@ std::optional<std::string> ToCp862(std::string_view utf8, std::string& why) {
           Say("the character %1 is not in the game's character set (vowel points, curly quotes "
               "and long dashes are not; use plain letters, ' \" and -)",
               "התו %1 אינו בין התווים של המשחק (אין בו ניקוד, מירכאות מסולסלות או מקפים "
-              "ארוכים; כתבו אותיות רגילות, ' \" ו-)",
+              "ארוכים; השתמשו באותיות רגילות ובסימנים ' \" -)",
               {CodePointName(*cp)});
       return std::nullopt;
     }

@@ -206,8 +206,9 @@ bool PupilCanStart(const TeacherSettingsBlock& block, const std::vector<StoryTop
   if (first_topic == 0) {
     why = Say("every topic is disabled", "כל הנושאים חסומים");
   } else if (stories && first_topic > static_cast<int>(stories->size())) {
-    why = Say("every topic of the story file is disabled, so the game stops with ERROR! at start",
-              "כל הנושאים שבקובץ הסיפורים חסומים, ולכן המשחק נעצר מיד בהתחלה עם ERROR!");
+    why =
+        Say("every topic of the story file is disabled, so the game stops with ERROR! at start",
+            "כל הנושאים שבקובץ הסיפורים חסומים, ולכן המשחק נעצר מיד בהתחלה עם \u2068ERROR!\u2069");
   } else if (!passage) {
     why =
         Say("every passage of the open topics is disabled", "כל הקטעים של הנושאים הפתוחים חסומים");

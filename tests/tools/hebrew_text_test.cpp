@@ -64,7 +64,7 @@ TEST(LetterFormWarnings, LookAtTitlesTooAndSpeakHebrewInTheWorkshop) {
   const auto hebrew = FormWarnings("@topic טבע\n@passage גשם\nהגשמ יורד.\n");
   SetToolLanguage(ToolLanguage::kEnglish);
   ASSERT_EQ(hebrew.size(), 1U);
-  EXPECT_EQ(hebrew[0], "3: אזהרה: בסוף המילה \"הגשמ\" האות מ ולא הסופית ם");
+  EXPECT_EQ(hebrew[0], "3: אזהרה: בסוף המילה \"הגשמ\" כתובה מ ולא האות הסופית ם");
 }
 
 TEST(LetterFormWarnings, BundledStoriesHaveNone) {

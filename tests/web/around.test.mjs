@@ -49,13 +49,13 @@ describe('the served files, told in a notice that names the file', () => {
   const cases = [
     ['missing (404): nothing said', 'stories.dat', answer(404), null],
     ['refused (403)', 'stories.dat', answer(403),
-     /השרת סירב לתת את \u2068stories\.dat\u2069 \(403\); משחקים בסיפורים המצורפים\./],
+     /השרת סירב לשלוח את \u2068stories\.dat\u2069 \(403\); משחקים בסיפורים המצורפים\./],
     ['failed (500)', 'stories.dat', answer(500),
-     /השרת לא הצליח לתת את \u2068stories\.dat\u2069 \(שגיאה 500\)/],
+     /השרת לא הצליח לשלוח את \u2068stories\.dat\u2069 \(שגיאה 500\)/],
     ['a teacher file failed (502)', 'teacher.def', answer(502),
      /\u2068teacher\.def\u2069 \(שגיאה 502\); המשחק ממשיך בלי הגדרות המורה\./],
     ['the connection dropped', 'stories.dat', (request) => request.socket.destroy(),
-     /החיבור לשרת נקטע בקריאת \u2068stories\.dat\u2069/],
+     /החיבור לשרת נקטע באמצע הקריאה של \u2068stories\.dat\u2069/],
     ['a web page answering 200', 'stories.dat',
      answer(200, '<!DOCTYPE html><html><body>Welcome</body></html>'),
      /\u2068stories\.dat\u2069 שבשרת הוא דף אינטרנט ולא קובץ סיפורים/],
@@ -202,7 +202,7 @@ describe('the words and the controls', () => {
       const before = await page.locator('#canvas').boundingBox();
       await page.click('#help-button');
       assert.equal(await page.isVisible('#panel'), true);
-      assert.match(await page.textContent('#panel'), /\?scale=whole בסוף הכתובת/);
+      assert.match(await page.textContent('#panel'), /\?scale=whole לסוף הכתובת/);
       assert.deepEqual(await page.locator('#canvas').boundingBox(), before);
       await page.context().close();
     });

@@ -477,7 +477,7 @@ describe('bad input', () => {
     await openWorkshop(page);
     await typeSource(page, kSource);
     const picks = [
-      ['teacher.def', Buffer.alloc(10), /אינו קובץ בחירות/],
+      ['teacher.def', Buffer.alloc(10), /אינו קובץ מורה/],
       ['stories.dat', Buffer.from(kSource), /אינו קובץ סיפורים/],
       ['picture.png', Buffer.from([0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0xFF, 0x00]),
        /אינו טקסט/],

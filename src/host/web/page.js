@@ -54,36 +54,37 @@ var page = (function () {
     he: {
       canvas: 'מסך המשחק',
       keys: 'מקשים: האותיות העבריות, או המקשים הלטיניים שבמקומן במקלדת העברית (T הוא א, C הוא ב);' +
-          ' החצים, Enter ו־Esc; <code>F1</code> לעזרה; <code>F9</code> מפעיל את הצליל ומכבה אותו.' +
-          ' הצליל מתחיל במקש או בנגיעה הראשונים.',
-      served: 'כשהדף נטען משרת אינטרנט, הוא משחק בסיפורים של <code>stories.dat</code> ומציית ל־' +
-          '<code>teacher.def</code> שבתיקייה שלו, אם הם שם. כשהוא נפתח מקובץ, אפשר לבחור אותם' +
-          ' בכפתור שבשורה התחתונה.',
-      network: '<code>?LIMKOS=1</code> בסוף הכתובת הוא מצב רשת: הצליל מתחיל כבוי, וקובץ המורה' +
+          ' החצים, Enter ו־Esc; <code>F1</code> לעזרה; <code>F9</code> להפעלת הצליל ולכיבויו.' +
+          ' הצליל מתחיל אחרי ההקשה או הנגיעה הראשונה.',
+      served: 'כשהדף נטען משרת אינטרנט, המשחק משתמש ב־<code>stories.dat</code> וב־' +
+          '<code>teacher.def</code> שבתיקייה של הדף, אם הם נמצאים בה. כשהדף נפתח מקובץ, אפשר' +
+          ' לבחור אותם בכפתור שבשורה התחתונה.',
+      network: 'הוספת <code>?LIMKOS=1</code> לסוף הכתובת מפעילה מצב רשת: הצליל מתחיל כבוי, וקובץ המורה' +
           ' נלקח מ־<code>qelt/heb/teacher.def</code> שליד הדף.',
-      scale: '<code>?scale=whole</code> בסוף הכתובת: התמונה גדלה רק בכפולות שלמות, וכל נקודה שלה' +
-          ' ריבוע חד (גם אם התמונה קטנה יותר).',
-      fullscreen: 'בכפתור „מסך מלא” התמונה ממלאת את המסך; לחיצה ארוכה על Esc יוצאת ממנו.',
-      close: 'סגירה',
+      scale: 'הוספת <code>?scale=whole</code> לסוף הכתובת: התמונה גדלה רק פי מספר שלם, וכל פיקסל' +
+          ' שלה הוא ריבוע חד (גם אם כך התמונה קטנה יותר).',
+      fullscreen: 'הכפתור "מסך מלא" מגדיל את התמונה לכל המסך; כדי לצאת, לוחצים לחיצה ארוכה על Esc.',
+      close: 'לסגור',
       turn: 'סובבו את הטלפון לרוחב, והתמונה תגדל.',
-      pick: 'בחירת stories.dat או teacher.def',
+      pick: 'לבחור stories.dat או teacher.def',
       help: 'עזרה',
       keyboard: 'מקלדת',
       'fullscreen-button': 'מסך מלא',
       language: 'English',
       bundled: 'הדף נפתח מקובץ, ולכן משחקים בסיפורים המצורפים.',
       pickedStories: (name) => `משחקים בסיפורים שבקובץ שנבחר, ${isolate(name)}.`,
-      pickedTeacher: (name) => `הגדרות המורה מהקובץ שנבחר, ${isolate(name)}.`,
-      pickOnly: 'רק קובץ ששמו מסתיים ב־.dat (סיפורים) או ב־.def (הגדרות המורה) נלקח.',
-      unreadable: (names) => `לא ניתן היה לקרוא את ${names.map(isolate).join(', ')}.`,
+      pickedTeacher: (name) => `המשחק פועל לפי הגדרות המורה שבקובץ שנבחר, ${isolate(name)}.`,
+      pickOnly: `המשחק לוקח רק קבצים ששמם מסתיים ב־${isolate('.dat')} (סיפורים) או ב־${isolate('.def')}` +
+          ' (הגדרות המורה).',
+      unreadable: (names) => `לא היה אפשר לקרוא את ${names.map(isolate).join(', ')}.`,
       ended: 'המשחק הסתיים: הקישו על מקש כלשהו כדי לשחק שוב',
       loading: (name) => `${isolate(name)} נטען מהשרת…`,
-      refused: (name, status) => `השרת סירב לתת את ${isolate(name)} (${status})`,
-      failed: (name, status) => `השרת לא הצליח לתת את ${isolate(name)} (שגיאה ${status})`,
-      aborted: (name) => `החיבור לשרת נקטע בקריאת ${isolate(name)}`,
+      refused: (name, status) => `השרת סירב לשלוח את ${isolate(name)} (${status})`,
+      failed: (name, status) => `השרת לא הצליח לשלוח את ${isolate(name)} (שגיאה ${status})`,
+      aborted: (name) => `החיבור לשרת נקטע באמצע הקריאה של ${isolate(name)}`,
       sandboxed: (name) => `המסגרת שהדף נמצא בה אוסרת עליו לקרוא את ${isolate(name)}`,
       notStories: (name) => `${isolate(name)} שבשרת הוא דף אינטרנט ולא קובץ סיפורים`,
-      notTeacher: (name) => `${isolate(name)} שבשרת הוא דף אינטרנט ולא קובץ הגדרות מורה`,
+      notTeacher: (name) => `${isolate(name)} שבשרת הוא דף אינטרנט ולא קובץ מורה`,
       slow: (name) => `${isolate(name)} לא הגיע מהשרת תוך 10 שניות`,
       withoutStories: 'משחקים בסיפורים המצורפים',
       withoutTeacher: 'המשחק ממשיך בלי הגדרות המורה',
@@ -118,7 +119,7 @@ var page = (function () {
       language: 'עברית',
       bundled: 'Opened from a file, so the bundled stories play.',
       pickedStories: (name) => `Playing the stories of the picked file, ${isolate(name)}.`,
-      pickedTeacher: (name) => `The teacher's settings of the picked file, ${isolate(name)}.`,
+      pickedTeacher: (name) => `Following the teacher's settings of the picked file, ${isolate(name)}.`,
       pickOnly: 'Only a file whose name ends in .dat (stories) or .def (teacher) counts.',
       unreadable: (names) => `${names.map(isolate).join(', ')} could not be read.`,
       ended: 'the game has ended: press any key to play again',
@@ -858,13 +859,13 @@ var page = (function () {
 
     // A class page's name: its title, and a line over the screen's help.
     function showClassName(name) {
-      document.title = name + ' – זימרונה';
+      document.title = name + ' – זמרונה';
       const line = document.createElement('div');
       line.id = 'class-name';
       line.lang = 'he';
       line.dir = 'rtl';
       line.style.cssText = 'color:#fff;font-weight:bold;margin:2px 0;';
-      line.textContent = 'זימרונה: הסיפורים של ' + name;
+      line.textContent = 'זמרונה: הסיפורים של ' + name;
       $('line').prepend(line);  // on the page's one line
     }
 

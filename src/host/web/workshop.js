@@ -308,7 +308,7 @@ window.zimronaWorkshopStart = function (page) {
   async function readLink(hash) {
     await programReady;
     const bad = (why) => ({ ok: false, message: 'הקישור לא נפתח: ' + why +
-                            '. המשחק משחק בסיפורים הרגילים.' });
+                            '. המשחק ממשיך בסיפורים הרגילים.' });
     const data = hash.replace(/^#s=/, '');
     if (data.length > kMostLinkChars) return bad('הוא ארוך מדי (יותר ממיליון תווים)');
     let packed = null;
@@ -317,16 +317,16 @@ window.zimronaWorkshopStart = function (page) {
     } catch (error) {
       packed = null;
     }
-    if (packed === null) return bad('יש בו תווים שאינם חלק מקישור של זימרונה (base64url)');
+    if (packed === null) return bad('יש בו תווים שאינם חלק מקישור של זמרונה (base64url)');
     const inflated = await inflate(packed, kMostInflatedBytes);
     if (inflated.broken) return bad('הנתונים שבו פגומים ואינם נפתחים');
     if (inflated.tooLong) return bad('הנתונים שבו גדולים מכל קובץ סיפורים אפשרי');
     const bytes = inflated.bytes;
     if (bytes.length < 3 || bytes[0] !== 0x5A || bytes[1] !== 0x31 || bytes[2] > 1) {
-      return bad('אין בו סיפורים של זימרונה');
+      return bad('אין בו סיפורים של זמרונה');
     }
     const teacherLength = bytes[2] === 1 ? kTeacherBytes : 0;
-    if (bytes.length < 3 + teacherLength) return bad('קובץ הבחירות שבו קצר מדי');
+    if (bytes.length < 3 + teacherLength) return bad('קובץ המורה שבו קצר מדי');
     const teacher = teacherLength ? bytes.slice(3, 3 + kTeacherBytes) : null;
     let source;
     try {
@@ -351,20 +351,20 @@ window.zimronaWorkshopStart = function (page) {
   // The checked files of a class page's data; {ok, files} or {ok: false, message}.
   function readClassData(text) {
     const bad = (why) => ({ ok: false, message: 'הסיפורים שבדף הכיתה לא נפתחו: ' + why +
-                            '. המשחק משחק בסיפורים הרגילים.' });
+                            '. המשחק ממשיך בסיפורים הרגילים.' });
     let data;
     try {
       data = JSON.parse(text);
     } catch (error) {
-      return bad('הנתונים שבדף אינם שלמים (מישהו ערך אותם ביד?)');
+      return bad('הנתונים שבדף אינם שלמים (אולי מישהו ערך אותם ידנית?)');
     }
     if (!data || data.kind !== 'zimrona-class' || typeof data.source !== 'string' ||
         typeof data.stories !== 'string' || typeof data.name !== 'string') {
-      return bad('הנתונים שבדף אינם של זימרונה');
+      return bad('הנתונים שבדף אינם של זמרונה');
     }
     if (data.check !== checksum(JSON.stringify([data.name, data.source, data.stories,
                                                  data.teacher]))) {
-      return bad('הנתונים שבדף שונו אחרי שנשמר (ביד?), ולכן אינם נאמנים');
+      return bad('הנתונים שבדף שונו אחרי שהדף נשמר (אולי ידנית?), ולכן אי אפשר לסמוך עליהם');
     }
     let stories, teacher = null;
     try {
@@ -374,7 +374,7 @@ window.zimronaWorkshopStart = function (page) {
       return bad('הקבצים שבדף פגומים');
     }
     if (teacher !== null && teacher.length < kTeacherBytes) {
-      return bad('קובץ הבחירות שבדף קצר מ-738 בתים');
+      return bad('קובץ המורה שבדף קצר מ-738 בתים');
     }
     const opened = openStories(stories);
     if (opened.problem) return bad(opened.problem);
@@ -393,7 +393,7 @@ window.zimronaWorkshopStart = function (page) {
     let html = page.pageAsLoaded()
         .replace(/<script type="application\/json" id="zimrona-class">[\s\S]*?<\/script>/, '')
         .replace(/<title>[\s\S]*?<\/title>/,
-                 () => `<title>${escapeHtml(name)} \u2013 זימרונה</title>`)
+                 () => `<title>${escapeHtml(name)} \u2013 זמרונה</title>`)
         .replace('</head>',
                  () => `<script type="application/json" id="zimrona-class">${json}<\/script></head>`);
     // The workshop's parts stand after the game's script, where the page was not yet read.
@@ -430,7 +430,7 @@ window.zimronaWorkshopStart = function (page) {
         base: session.base ? toBase64(session.base) : null,
       }));
     } catch (error) {
-      say('הדפדפן לא שומר את הטיוטה (אין מקום, או שהשמירה חסומה): כדאי להוריד את stories.txt.');
+      say('הדפדפן אינו שומר את הטיוטה (אין מקום, או שהשמירה חסומה): כדאי להוריד את stories.txt.');
     }
   }
 
@@ -459,7 +459,7 @@ window.zimronaWorkshopStart = function (page) {
   const header = el('header', {}, [
     el('h1', { textContent: 'סדנת המורים' }),
     playButton,
-    button('חזרה למשחק', () => close(), { id: 'workshop-close' }),
+    button('לחזור למשחק', () => close(), { id: 'workshop-close' }),
   ]);
 
   const tabs = el('nav', { className: 'tabs' });
@@ -496,7 +496,7 @@ window.zimronaWorkshopStart = function (page) {
     pickDictionary([...dictionaryPicker.files]);
     dictionaryPicker.value = '';
   });
-  const dictionaryButton = button('בחירת המילון (he_IL.aff ו-he_IL.dic)…',
+  const dictionaryButton = button('לבחור מילון (he_IL.aff ו-he_IL.dic)…',
                                   () => dictionaryPicker.click(),
                                   { id: 'workshop-pick-dictionary', hidden: true });
   const dictionaryLine = el('div', { id: 'workshop-dictionary', className: 'hint' });
@@ -516,15 +516,16 @@ window.zimronaWorkshopStart = function (page) {
                                    hidden: true });
   writing.append(
       el('div', { className: 'toolbar' }, [
-        button('נושא חדש', () => addMarker('topic'), { id: 'workshop-add-topic' }),
-        button('קטע חדש', () => addMarker('passage'), { id: 'workshop-add-passage' }),
-        button('פתיחת קובץ…', () => filePicker.click(), { id: 'workshop-open-file' }),
-        button('הסיפורים שהמשחק משחק', () => openPlaying(true), { id: 'workshop-open-playing' }),
+        button('להוסיף נושא', () => addMarker('topic'), { id: 'workshop-add-topic' }),
+        button('להוסיף קטע', () => addMarker('passage'), { id: 'workshop-add-passage' }),
+        button('לפתוח קובץ…', () => filePicker.click(), { id: 'workshop-open-file' }),
+        button('לפתוח את הסיפורים שבמשחק', () => openPlaying(true), { id: 'workshop-open-playing' }),
         filePicker,
       ]),
       el('p', { className: 'hint', textContent:
-          '@topic שם הנושא, @passage שם הקטע, ואחריהם שורות הקטע (עד 10 שורות של 40 תווים לכל ' +
-          'היותר). שורה שמתחילה ב-# היא הערה; @words מילים נכונות שהבודק אינו מכיר.' }),
+          '\u2068@topic\u2069 שם הנושא, \u2068@passage\u2069 שם הקטע, ואחריהם שורות הקטע (עד 10 שורות של 40 ' +
+          'תווים לכל היותר). שורה שמתחילה ב-# היא הערה; אחרי \u2068@words\u2069 כותבים מילים נכונות ' +
+          'שבודק האיות אינו מכיר.' }),
       el('div', { className: 'editor' }, [gutter, el('div', { className: 'paper' },
                                                       [marks, editor])]),
       summary, el('div', { className: 'toolbar' }, [dictionaryLine, dictionaryButton,
@@ -560,32 +561,32 @@ window.zimronaWorkshopStart = function (page) {
   // Saving and sharing.
   const sharing = addTab('share', 'שמירה ושיתוף');
   const nameField = el('input', { id: 'workshop-class-name', type: 'text', maxLength: 60,
-                                  placeholder: 'למשל: כיתה ג׳2, השבוע של הסתיו' });
+                                  placeholder: 'למשל: כיתה ג׳2, סיפורי הסתיו' });
   const linkField = el('textarea', { id: 'workshop-link', readOnly: true, rows: 3, dir: 'ltr' });
   const linkNote = el('p', { id: 'workshop-link-note', className: 'hint' });
   sharing.append(
       el('h2', { textContent: 'קבצים' }),
       el('div', { className: 'toolbar' }, [
-        button('הורדת stories.txt (המקור, Ctrl+S)', () => download('stories.txt', sourceBytes()),
+        button('להוריד את stories.txt (המקור, Ctrl+S)', () => download('stories.txt', sourceBytes()),
                { id: 'workshop-save-source' }),
-        button('הורדת stories.dat', () => saveBuilt(), { id: 'workshop-save-dat' }),
-        button('הורדת teacher.def', () => saveTeacher(), { id: 'workshop-save-teacher' }),
+        button('להוריד את stories.dat', () => saveBuilt(), { id: 'workshop-save-dat' }),
+        button('להוריד את teacher.def', () => saveTeacher(), { id: 'workshop-save-teacher' }),
       ]),
       el('p', { className: 'hint', textContent:
-          'stories.dat ו-teacher.def מתאימים לשרת, לתוכנת זימרונה בלינוקס, או לבחירה בדף ' +
-          'אחר. שמרו גם את stories.txt: רק בו נשמרות ההערות ושורות @words.' }),
+          'את stories.dat ואת teacher.def אפשר לשים בשרת, להעתיק לזמרונה שבמחשב עם לינוקס או ' +
+          'לבחור בדף אחר. שמרו גם את stories.txt: רק בו נשמרות ההערות ושורות ה-\u2068@words\u2069.' }),
       el('h2', { textContent: 'דף הכיתה' }),
       el('label', {}, ['שם (כותרת הדף): ', nameField]),
       el('div', { className: 'toolbar' }, [
-        button('הורדת דף הכיתה', () => saveClassPage(), { id: 'workshop-save-class' }),
+        button('להוריד את דף הכיתה', () => saveClassPage(), { id: 'workshop-save-class' }),
       ]),
       el('p', { className: 'hint', textContent:
           'קובץ HTML אחד עם הסיפורים והבחירות בתוכו: פותחים אותו מדיסק און קי, מאתר בית הספר, ' +
           'מכונן משותף או ממערכת למידה, בלי שום קובץ נוסף. אפשר לפתוח אותו שוב בסדנה.' }),
       el('h2', { textContent: 'קישור' }),
       el('div', { className: 'toolbar' }, [
-        button('יצירת קישור', () => shareLink(), { id: 'workshop-make-link' }),
-        button('העתקה', () => copyLink(), { id: 'workshop-copy-link' }),
+        button('ליצור קישור', () => shareLink(), { id: 'workshop-make-link' }),
+        button('להעתיק', () => copyLink(), { id: 'workshop-copy-link' }),
       ]),
       linkField, linkNote);
 
@@ -679,17 +680,17 @@ window.zimronaWorkshopStart = function (page) {
     return { source: opened.source, teacher: playing.teacher, playing };
   }
 
-  const kFromWords = { bundled: 'הסיפורים הרגילים', served: 'הסיפורים שבשרת',
+  const kFromWords = { bundled: 'הסיפורים המצורפים', served: 'הסיפורים שבשרת',
                        picked: 'הסיפורים שנבחרו', class: 'הסיפורים של דף הכיתה',
-                       link: 'הסיפורים שבקישור', trial: 'הסיפורים שנוסו' };
+                       link: 'הסיפורים שבקישור', trial: 'הסיפורים שניסיתם' };
 
   function openPlaying(asked) {
     const got = sourceOfPlaying();
     if (got.problem) {
-      say('את הסיפורים שהמשחק משחק אי אפשר לפתוח: ' + got.problem, 'fault');
+      say('אי אפשר לפתוח את הסיפורים שבמשחק: ' + got.problem, 'fault');
       return;
     }
-    const what = kFromWords[got.playing.from] || 'הסיפורים שהמשחק משחק';
+    const what = kFromWords[got.playing.from] || 'הסיפורים שבמשחק';
     if (!asked && editor.value === got.source) return;
     replaceSource(got.source, got.teacher, what, got.playing.name);
   }
@@ -902,7 +903,7 @@ window.zimronaWorkshopStart = function (page) {
     const from = Number(bandFrom.value);
     const to = Number(bandTo.value);
     if (!(from >= 1 && to <= 20 && from <= to)) {
-      say('הקטעים הם מספרים מ-1 עד 20, והראשון לא גדול מהאחרון.', 'fault');
+      say('מספרי הקטעים הם מ-1 עד 20, והראשון אינו יכול להיות גדול מהאחרון.', 'fault');
       return;
     }
     topics().slice(0, 20).forEach((topic, i) => {
@@ -1042,7 +1043,7 @@ window.zimronaWorkshopStart = function (page) {
     linkField.value = link;
     linkNote.textContent = link.length > kLinkNote
         ? `הקישור ארוך (${link.length} תווים): יש דפדפנים ותוכנות דואר שקוטעים קישורים ארוכים ` +
-          'כאלה. לסיפורים רבים כדאי לשתף את דף הכיתה.'
+          'כאלה. כשיש סיפורים רבים, עדיף לשתף את דף הכיתה.'
         : `הקישור מוכן (${link.length} תווים). הסיפורים שבו לא נשלחים לשום שרת.`;
     session.saved = true;
     keepDraft();
@@ -1079,7 +1080,7 @@ window.zimronaWorkshopStart = function (page) {
     const lower = name.toLowerCase();
     if (lower.endsWith('.def')) {
       if (bytes.length < kTeacherBytes) {
-        say(`${name} אינו קובץ בחירות: יש בו ${bytes.length} בתים ולא 738.`, 'fault');
+        say(`${name} אינו קובץ מורה: יש בו ${bytes.length} בתים, ולא 738.`, 'fault');
         return;
       }
       setTeacher(bytes);
@@ -1102,7 +1103,7 @@ window.zimronaWorkshopStart = function (page) {
       const match = text.match(
           /<script type="application\/json" id="zimrona-class">([\s\S]*?)<\/script>/);
       if (!match) {
-        say(`${name} אינו דף כיתה של זימרונה.`, 'fault');
+        say(`${name} אינו דף כיתה של זמרונה.`, 'fault');
         return;
       }
       const read = readClassData(match[1]);
@@ -1118,7 +1119,7 @@ window.zimronaWorkshopStart = function (page) {
     try {
       text = fromUtf8.decode(bytes);
     } catch (error) {
-      say(`${name} אינו טקסט (UTF-8) ואינו קובץ של זימרונה.`, 'fault');
+      say(`${name} אינו טקסט (UTF-8) ואינו קובץ של זמרונה.`, 'fault');
       return;
     }
     if (text.includes('\u0000')) {
@@ -1147,8 +1148,8 @@ window.zimronaWorkshopStart = function (page) {
         check();
         const got = sourceOfPlaying();
         if (!got.problem && got.source !== draft.source) {
-          const what = kFromWords[got.playing.from] || 'הסיפורים שהמשחק משחק';
-          ask(`נפתחה הטיוטה שלכם. ${what}, שבהם המשחק משחק עכשיו, שונים ממנה: לפתוח אותם ` +
+          const what = kFromWords[got.playing.from] || 'הסיפורים שבמשחק';
+          ask(`נפתחה הטיוטה שלכם. ${what}, שהמשחק משחק בהם עכשיו, שונים ממנה: לפתוח אותם ` +
               'במקום הטיוטה?',
               [['לפתוח אותם', () => openPlaying(true)], ['להמשיך בטיוטה', null]]);
         } else {
