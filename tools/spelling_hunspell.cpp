@@ -18,7 +18,7 @@ HunspellDictionary::HunspellDictionary(std::string path) : path_(std::move(path)
     std::error_code error;
     if (!std::filesystem::is_regular_file(path_ + ending, error)) {
       problem_ = Say("no Hebrew dictionary at %1 (.aff and .dic)",
-                     "אין מילון עברי ב-%1 (קובצי aff ו-dic)", {path_});
+                     "אין מילון עברי ב־%1 (קובצי aff ו־dic)", {path_});
       return;
     }
   }

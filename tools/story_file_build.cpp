@@ -68,8 +68,8 @@ BuildResult BuildStoryFile(std::string_view source) {
             Say("unknown marker %1: use @topic, @passage, @raw or @words, and \\@ for a text line "
                 "that begins with @",
                 "סימון לא מוכר \u2068%1\u2069: הסימונים הם \u2068@topic\u2069, "
-                "\u2068@passage\u2069, \u2068@raw\u2069 ו-\u2068@words\u2069; "
-                "לשורת טקסט שמתחילה ב-@ כותבים \u2068\\@\u2069",
+                "\u2068@passage\u2069, \u2068@raw\u2069 ו־\u2068@words\u2069; "
+                "לשורת טקסט שמתחילה ב־@ כותבים \u2068\\@\u2069",
                 {Quoted(marker)}));
         continue;
       }
@@ -95,7 +95,7 @@ BuildResult BuildStoryFile(std::string_view source) {
           error_in(
               Say("a topic title that ends with a Latin word beginning with P would be read as a "
                   "passage header; end it with a Hebrew word",
-                  "שם נושא שמסתיים במילה לועזית שמתחילה ב-P ייקרא ככותרת קטע; סיימו אותו "
+                  "שם נושא שמסתיים במילה לועזית שמתחילה ב־P ייקרא ככותרת קטע; סיימו אותו "
                   "במילה עברית"));
           continue;
         }
@@ -118,8 +118,8 @@ BuildResult BuildStoryFile(std::string_view source) {
     if (!trimmed.empty() && trimmed.front() == kHeaderMark) {
       error_in(
           Say("a text line that ends with \u25A0 would be read as a header; use @topic or @passage",
-              "שורת טקסט שמסתיימת ב-\u25A0 תיקרא ככותרת; השתמשו ב-\u2068@topic\u2069 או "
-              "ב-\u2068@passage\u2069"));
+              "שורת טקסט שמסתיימת ב־\u25A0 תיקרא ככותרת; השתמשו ב־\u2068@topic\u2069 או "
+              "ב־\u2068@passage\u2069"));
       continue;
     }
     add(std::move(visual), false);

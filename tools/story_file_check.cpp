@@ -137,7 +137,7 @@ class Checker {
       name += " \"" + Reading(passage_title_) + "\"";
     } else if (!passage_opening_.empty()) {
       // Without a title of its own, its first line tells the teacher which passage it is.
-      name += Say(" (beginning %1)", " (שמתחיל ב-%1)", {QuotedLine(passage_opening_)});
+      name += Say(" (beginning %1)", " (שמתחיל ב־%1)", {QuotedLine(passage_opening_)});
     }
     return name;
   }
@@ -152,7 +152,7 @@ class Checker {
     topic_title_ = header.title;
     if (topic_ == kMaxTopics + 1)
       Fault(line.number, Say("more than %1 topics: the game has room for only %1, not for %2",
-                             "יותר מ-%1 נושאים: יש במשחק מקום רק ל-%1, לא ל%2",
+                             "יותר מ־%1 נושאים: יש במשחק מקום רק ל־%1, לא ל%2",
                              {std::to_string(kMaxTopics), TopicName()}));
     if (!header.has_mark) {
       Fault(line.number,
@@ -178,7 +178,7 @@ class Checker {
     } else if (declared_ > kMaxPassages || declared_ < 0) {
       Fault(line.number,
             Say("%1 has a passage count of %2: a topic has room for 0 to %3 passages",
-                "מספר הקטעים של %1 הוא %2: בנושא יש מקום ל-0 עד %3 קטעים",
+                "מספר הקטעים של %1 הוא %2: בנושא יש מקום ל־0 עד %3 קטעים",
                 {TopicName(), std::to_string(declared_), std::to_string(kMaxPassages)}));
     }
   }
@@ -218,7 +218,7 @@ class Checker {
     ++passages_in_topic_;
     if (passages_in_topic_ == kMaxPassages + 1)
       Fault(line.number, Say("%1 has more than %2 passages: %3 is one too many",
-                             "ב%1 יש יותר מ-%2 קטעים: אין מקום ל%3",
+                             "ב%1 יש יותר מ־%2 קטעים: אין מקום ל%3",
                              {TopicName(), std::to_string(kMaxPassages), PassageName()}));
     if (title && title->size() > kTitleMax)
       Fault(line.number,
@@ -236,7 +236,7 @@ class Checker {
     if (nonblank_ == 1) passage_opening_ = std::string(text);
     if (nonblank_ == kMaxPassageLines + 1)
       Fault(line.number, Say("%1 has more than %2 lines: the game loads only %2, not %3",
-                             "ב%1 יש יותר מ-%2 שורות: המשחק טוען רק %2, ולא את %3",
+                             "ב%1 יש יותר מ־%2 שורות: המשחק טוען רק %2, ולא את %3",
                              {PassageName(), std::to_string(kMaxPassageLines), QuotedLine(text)}));
     if (text.size() > kLineMax) {
       Fault(line.number, Say("a line of %1 characters: the game keeps %2 and the play screen shows "
@@ -310,7 +310,7 @@ CheckReport CheckStoryLines(const std::vector<StoredLine>& lines) {
       report.faults.push_back(
           {line.number,
            Say("more than %1 lines: the game stores only the first %1%2",
-               "יותר מ-%1 שורות: המשחק שומר רק את %1 הראשונות%2",
+               "יותר מ־%1 שורות: המשחק שומר רק את %1 הראשונות%2",
                {std::to_string(MaxStoryLines),
                 line.bytes.empty() ? ""
                                    : Say(", not %1", ", לא את %1", {QuotedLine(line.bytes)})})});

@@ -28,13 +28,14 @@ std::string NotAStoryFile(std::string_view file) {
   if (file.empty()) return Say("the file is empty", "הקובץ ריק");
   if (file.find('\0') != std::string_view::npos)
     return Say("it holds NUL bytes: a binary file, not a story file",
-               "יש בו בתים של אפס: זה קובץ בינארי, לא קובץ סיפורים");
+               "יש בו בתים שערכם אפס: זה קובץ בינארי, ולא קובץ סיפורים");
   // Hebrew letters as UTF-8 (D7 90 to D7 AA) mean a source that has not been built yet.
   for (std::size_t i = 0; i + 1 < file.size(); ++i)
     if (U8(file[i]) == 0xD7 && U8(file[i + 1]) >= 0x90 && U8(file[i + 1]) <= 0xAA)
       return Say(
           "it is UTF-8 text, not a story file; build it first with \"zimrona-stories build\"",
-          "זה טקסט UTF-8 (מקור), לא קובץ סיפורים בנוי; פתחו אותו כ-stories.txt");
+          "זה קובץ מקור בטקסט UTF-8 שעוד לא נבנה; כדי לפתוח אותו, תנו לו שם שמסתיים "
+          "ב־\u2068.txt\u2069");
   const auto lines = SplitStoryLines(file);
   if (std::none_of(lines.begin(), lines.end(),
                    [](const StoredLine& l) { return IsTopicLine(l.bytes); }))

@@ -191,7 +191,7 @@ window.zimronaWorkshopStart = function (page) {
       if (lower.endsWith('.dic')) files.dic = new Uint8Array(await file.arrayBuffer());
     }
     if (!files.aff || !files.dic) {
-      say('צריך לבחור את שני קובצי המילון יחד: he_IL.aff ו-he_IL.dic.', 'fault');
+      say('צריך לבחור את שני קובצי המילון יחד: he_IL.aff ו־he_IL.dic.', 'fault');
       return;
     }
     dictionary.problem = useDictionary(files);
@@ -374,7 +374,7 @@ window.zimronaWorkshopStart = function (page) {
       return bad('הקבצים שבדף פגומים');
     }
     if (teacher !== null && teacher.length < kTeacherBytes) {
-      return bad('קובץ המורה שבדף קצר מ-738 בתים');
+      return bad('קובץ המורה שבדף קצר מ־738 בתים');
     }
     const opened = openStories(stories);
     if (opened.problem) return bad(opened.problem);
@@ -496,7 +496,7 @@ window.zimronaWorkshopStart = function (page) {
     pickDictionary([...dictionaryPicker.files]);
     dictionaryPicker.value = '';
   });
-  const dictionaryButton = button('לבחור מילון (he_IL.aff ו-he_IL.dic)…',
+  const dictionaryButton = button('לבחור מילון (he_IL.aff ו־he_IL.dic)…',
                                   () => dictionaryPicker.click(),
                                   { id: 'workshop-pick-dictionary', hidden: true });
   const dictionaryLine = el('div', { id: 'workshop-dictionary', className: 'hint' });
@@ -524,7 +524,7 @@ window.zimronaWorkshopStart = function (page) {
       ]),
       el('p', { className: 'hint', textContent:
           '\u2068@topic\u2069 שם הנושא, \u2068@passage\u2069 שם הקטע, ואחריהם שורות הקטע (עד 10 שורות של 40 ' +
-          'תווים לכל היותר). שורה שמתחילה ב-# היא הערה; אחרי \u2068@words\u2069 כותבים מילים נכונות ' +
+          'תווים לכל היותר). שורה שמתחילה ב־# היא הערה; אחרי \u2068@words\u2069 כותבים מילים נכונות ' +
           'שבודק האיות אינו מכיר.' }),
       el('div', { className: 'editor' }, [gutter, el('div', { className: 'paper' },
                                                       [marks, editor])]),
@@ -553,7 +553,7 @@ window.zimronaWorkshopStart = function (page) {
       ]),
       // A class's level in one step: in every topic only the passages from one number to another.
       el('div', { className: 'toolbar band' }, [
-        el('span', { textContent: 'בכל נושא לפתוח רק את הקטעים מ-' }), bandFrom,
+        el('span', { textContent: 'בכל נושא לפתוח רק את הקטעים מ־' }), bandFrom,
         el('span', { textContent: ' עד ' }), bandTo,
         button('להחיל', () => openBand(), { id: 'workshop-band' }),
       ]));
@@ -574,7 +574,7 @@ window.zimronaWorkshopStart = function (page) {
       ]),
       el('p', { className: 'hint', textContent:
           'את stories.dat ואת teacher.def אפשר לשים בשרת, להעתיק לזמרונה שבמחשב עם לינוקס או ' +
-          'לבחור בדף אחר. שמרו גם את stories.txt: רק בו נשמרות ההערות ושורות ה-\u2068@words\u2069.' }),
+          'לבחור בדף אחר. שמרו גם את stories.txt: רק בו נשמרות ההערות ושורות ה־\u2068@words\u2069.' }),
       el('h2', { textContent: 'דף הכיתה' }),
       el('label', {}, ['שם (כותרת הדף): ', nameField]),
       el('div', { className: 'toolbar' }, [
@@ -903,7 +903,7 @@ window.zimronaWorkshopStart = function (page) {
     const from = Number(bandFrom.value);
     const to = Number(bandTo.value);
     if (!(from >= 1 && to <= 20 && from <= to)) {
-      say('מספרי הקטעים הם מ-1 עד 20, והראשון אינו יכול להיות גדול מהאחרון.', 'fault');
+      say('מספרי הקטעים הם מ־1 עד 20, והראשון אינו יכול להיות גדול מהאחרון.', 'fault');
       return;
     }
     topics().slice(0, 20).forEach((topic, i) => {

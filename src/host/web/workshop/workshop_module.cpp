@@ -258,7 +258,7 @@ int workshop_write_teacher(const std::uint8_t* data, int size, const char* chang
   std::string old(reinterpret_cast<const char*>(data), static_cast<std::size_t>(size));
   answer = "{\"error\":";
   if (!old.empty() && !TeacherBlockFromBytes(old)) {
-    Json(answer, Say("the teacher file is shorter than 738 bytes", "קובץ המורה קצר מ-738 בתים"));
+    Json(answer, Say("the teacher file is shorter than 738 bytes", "קובץ המורה קצר מ־738 בתים"));
     answer += ",\"warnings\":[]}";
     return -1;
   }
