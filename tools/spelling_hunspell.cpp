@@ -18,7 +18,8 @@ HunspellDictionary::HunspellDictionary(std::string path) : path_(std::move(path)
     std::error_code error;
     if (!std::filesystem::is_regular_file(path_ + ending, error)) {
       problem_ = Say("no Hebrew dictionary at %1 (.aff and .dic)",
-                     "אין מילון עברי ב־%1 (קובצי aff ו־dic)", {path_});
+                     "אין מילון עברי ב־\u2068%1\u2069 (קובצי \u2068.aff\u2069 ו־\u2068.dic\u2069)",
+                     {path_});
       return;
     }
   }
@@ -31,7 +32,8 @@ HunspellDictionary::HunspellDictionary(std::string path) : path_(std::move(path)
     latin8_ = true;
   } else {
     problem_ = Say("the dictionary %1 is in %2, which this check cannot read",
-                   "המילון %1 כתוב בקידוד %2, שהבדיקה אינה יודעת לקרוא", {path_, set});
+                   "המילון \u2068%1\u2069 כתוב בקידוד \u2068%2\u2069, שהבדיקה אינה יודעת לקרוא",
+                   {path_, set});
   }
 }
 
