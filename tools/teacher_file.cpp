@@ -245,17 +245,14 @@ std::string DescribeTeacherSettings(const TeacherSettingsBlock& block,
   out += "Disabled completion types: " + Join(completions) + "\n";
   out += "Disabled guess counts: " + Join(guesses) + "\n";
   std::string why;
-  if (!PupilCanStart(block, stories, why))
-    return out + "A pupil cannot start a game: " + why + ".\n";
-  out += "A pupil can start a game.\n";
-  if (stories)
-    for (const auto& warning : OpenTopicsWithoutPassages(block, *stories))
-      out += "Warning: " + warning + ".\n";
+  out += PupilCanStart(block, stories, why) ? "A pupil can start a game.\n"
+                                            : "A pupil cannot start a game.\n";
+  for (const auto& warning : TeacherWarnings(block, stories)) out += "Warning: " + warning + ".\n";
   return out;
 }
 
 std::vector<std::string> TeacherWarnings(const TeacherSettingsBlock& block,
-                                         const std::vector<StoryTopic>& stories) {
+                                         const std::vector<StoryTopic>* stories) {
   std::vector<std::string> warnings;
   // Each kind of choice on its own, so that every one left with nothing is named.
   TeacherSettingsBlock topics_only = block;
@@ -266,10 +263,13 @@ std::vector<std::string> TeacherWarnings(const TeacherSettingsBlock& block,
   TeacherSettingsBlock guesses_only{};
   guesses_only.guesses = block.guesses;
   std::string why;
-  if (!PupilCanStart(topics_only, &stories, why)) warnings.push_back(why);
+  if (!PupilCanStart(topics_only, stories, why)) warnings.push_back(why);
   if (!PupilCanStart(completions_only, nullptr, why)) warnings.push_back(why);
   if (!PupilCanStart(guesses_only, nullptr, why)) warnings.push_back(why);
-  const auto closed = OpenTopicsWithoutPassages(block, stories);
-  warnings.insert(warnings.end(), closed.begin(), closed.end());
+  // Without the titles nothing says how many passages a topic has.
+  if (stories) {
+    const auto closed = OpenTopicsWithoutPassages(block, *stories);
+    warnings.insert(warnings.end(), closed.begin(), closed.end());
+  }
   return warnings;
 }

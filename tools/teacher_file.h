@@ -32,16 +32,17 @@ std::optional<TeacherSettingsBlock> TeacherBlockFromBytes(std::string_view bytes
 // The file's bytes with the block put over its first 738; an empty file becomes a new one.
 std::string TeacherBytesWithBlock(std::string bytes, const TeacherSettingsBlock& block);
 
-// What is disabled, with titles when the story file's titles are given, and whether a pupil can
-// still start a game. UTF-8, Hebrew in reading order.
+// What is disabled, with titles when the story file's titles are given, whether a pupil can still
+// start a game, and every warning of TeacherWarnings. UTF-8, Hebrew in reading order.
 std::string DescribeTeacherSettings(const TeacherSettingsBlock& block,
                                     const std::vector<StoryTopic>* stories);
 // Whether some topic, passage, completion type and guess count are all still open to a pupil;
 // `why` tells what stops it otherwise.
 bool PupilCanStart(const TeacherSettingsBlock& block, const std::vector<StoryTopic>* stories,
                    std::string& why);
-// Every warning of the choices for these stories, as PupilCanStart words them: no topic left, no
-// passage left in the open topics, no completion type, no guess count; and each open topic whose
-// passages are all disabled. In the language in force (words.h).
+// Every warning of the choices, as PupilCanStart words them: no topic left, no passage left in the
+// open topics, no completion type, no guess count; and, when the story file's titles are given,
+// each open topic whose passages are all disabled. In the language in force (words.h). The
+// workshop's form and both commands of the teacher tool show these same warnings.
 std::vector<std::string> TeacherWarnings(const TeacherSettingsBlock& block,
-                                         const std::vector<StoryTopic>& stories);
+                                         const std::vector<StoryTopic>* stories);

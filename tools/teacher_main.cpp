@@ -27,6 +27,7 @@ const std::string kSchoolFile = kSchoolFolder + "/teacher.def";
 
 void Usage(std::ostream& out = std::cerr) {
   out << "usage: zimrona-teacher set [TEACHER.DEF | --school] (--disable|--enable) WHAT ...\n"
+         "                              [--stories STORIES.DAT]\n"
          "       zimrona-teacher show [TEACHER.DEF | --school] [--stories STORIES.DAT]\n"
          "       zimrona-teacher --help | --version\n"
          "WHAT is topic:T, passage:T/P, completion:C or guesses:G\n";
@@ -40,17 +41,19 @@ void Help() {
                "make: topics, passages, completion types (1-9) and guess counts (1-5).\n"
                "\n"
                "  set    change only the choices named (the file is made when absent; nothing is\n"
-               "         written when a value is out of range)\n"
+               "         written when a value is out of range), then warn of every kind of\n"
+               "         choice left with nothing\n"
                "  show   list what is disabled, with the titles when --stories names the story\n"
-               "         file, and say whether a pupil can still start a game\n"
+               "         file, say whether a pupil can still start a game, and warn as set does\n"
                "\n"
                "The file is teacher.def in the current folder unless another is named.\n"
                "--school names the school's file, "
             << kSchoolFile
             << ", which holds for\n"
                "every pupil of this computer who plays the school's or the bundled stories;\n"
-               "only root may set it. The tool does not know the stories: use show --stories to\n"
-               "see what is left to the pupils.\n"
+               "only root may set it. The tool does not know the stories: give --stories to see\n"
+               "what is left to the pupils and to be warned of an open topic whose passages are\n"
+               "all disabled.\n"
                "\n"
                "Exit status: 0 fine, 1 a teacher file too short for the game, 2 wrong arguments\n"
                "or a file that cannot be read or written. See zimrona-teacher(1).\n";
@@ -75,6 +78,16 @@ bool MakeSchoolFolder() {
   return MakeFolderWithMode(kSchoolFolder, 0755);
 }
 
+// The topics and passages of a story file, for their titles; the reason when it cannot be read.
+std::string ReadStoryTitles(const std::string& path, std::vector<StoryTopic>& topics) {
+  std::string contents;
+  if (const std::string why = ReadWholeFile(path, contents); !why.empty())
+    return "cannot read " + path + ": " + why;
+  if (const std::string why = NotAStoryFile(contents); !why.empty()) return path + ": " + why;
+  topics = StoryTitles(SplitStoryLines(contents));
+  return "";
+}
+
 // Names the file once: a path, or --school; nothing when both or two paths are given.
 bool TakeFileName(std::string_view arg, std::string& path, bool& school) {
   if (arg == "--school") {
@@ -88,12 +101,14 @@ bool TakeFileName(std::string_view arg, std::string& path, bool& school) {
 }
 
 int Set(const std::vector<std::string>& args) {
-  std::string path;
+  std::string path, stories_path;
   bool school = false;
   std::vector<TeacherChange> changes;
   for (std::size_t i = 0; i < args.size(); ++i) {
     std::string_view arg = args[i];
-    if (arg == "--disable" || arg == "--enable") {
+    if (arg == "--stories" && i + 1 < args.size()) {
+      stories_path = args[++i];
+    } else if (arg == "--disable" || arg == "--enable") {
       if (i + 1 == args.size()) {
         Usage();
         return kExitUsage;
@@ -125,6 +140,13 @@ int Set(const std::vector<std::string>& args) {
     path = kSchoolFile;
   }
   if (path.empty()) path = "teacher.def";
+  std::vector<StoryTopic> topics;
+  if (!stories_path.empty()) {
+    if (const std::string why = ReadStoryTitles(stories_path, topics); !why.empty()) {
+      std::cerr << "zimrona-teacher: " << why << "; nothing written\n";
+      return kExitUsage;
+    }
+  }
   std::string bytes;
   std::error_code error;
   if (fs::exists(path, error)) {
@@ -149,8 +171,8 @@ int Set(const std::vector<std::string>& args) {
     std::cerr << "zimrona-teacher: cannot write " << path << "\n";
     return kExitUsage;
   }
-  if (std::string why; !PupilCanStart(block, nullptr, why))
-    std::cerr << "zimrona-teacher: written, but " << why << "\n";
+  for (const auto& warning : TeacherWarnings(block, stories_path.empty() ? nullptr : &topics))
+    std::cerr << "zimrona-teacher: warning: " << warning << "\n";
   return 0;
 }
 
@@ -169,16 +191,10 @@ int Show(const std::vector<std::string>& args) {
   if (path.empty()) path = "teacher.def";
   std::vector<StoryTopic> topics;
   if (!stories_path.empty()) {
-    std::string contents;
-    if (const std::string why = ReadWholeFile(stories_path, contents); !why.empty()) {
-      std::cerr << "zimrona-teacher: cannot read " << stories_path << ": " << why << "\n";
+    if (const std::string why = ReadStoryTitles(stories_path, topics); !why.empty()) {
+      std::cerr << "zimrona-teacher: " << why << "\n";
       return kExitUsage;
     }
-    if (const std::string why = NotAStoryFile(contents); !why.empty()) {
-      std::cerr << "zimrona-teacher: " << stories_path << ": " << why << "\n";
-      return kExitUsage;
-    }
-    topics = StoryTitles(SplitStoryLines(contents));
   }
   std::string bytes;
   std::error_code error;
@@ -230,7 +246,7 @@ int main(int argc, char** argv) {
   const std::vector<std::string> all(argv + 1, argv + argc);
   const std::string_view command = all.empty() ? std::string_view() : all[0];
   const CommandLineScan scan =
-      command == "set"    ? ScanCommandLine(all, {"--disable", "--enable"}, {"--school"})
+      command == "set" ? ScanCommandLine(all, {"--disable", "--enable", "--stories"}, {"--school"})
       : command == "show" ? ScanCommandLine(all, {"--stories"}, {"--school"})
                           : ScanCommandLine(all, {});
   if (const auto answer = AnswerCommonOptions(scan, "zimrona-teacher", Help, [] { Usage(); }))

@@ -94,17 +94,20 @@ TEST(PastedMarks, PointsCantillationAndDirectionMarksGoPunctuationStays) {
 TEST(TeacherWarnings, NameEveryKindOfChoiceLeftWithNothing) {
   const std::vector<StoryTopic> stories = {{"טבע", {"גשם", "שמש"}}, {"ים", {"דג"}}};
   TeacherSettingsBlock block{};
-  EXPECT_EQ(TeacherWarnings(block, stories), std::vector<std::string>{});
+  EXPECT_EQ(TeacherWarnings(block, &stories), std::vector<std::string>{});
   block.topics_and_passages[1].Add(1);
   block.topics_and_passages[1].Add(2);
   for (int g = 1; g <= 5; ++g) block.guesses.Add(g);
-  EXPECT_EQ(TeacherWarnings(block, stories),
+  EXPECT_EQ(TeacherWarnings(block, &stories),
             (std::vector<std::string>{"every guess count is disabled",
                                       "topic 1 \"טבע\" is open, but every passage of it is "
                                       "disabled"}));
+  // Without the titles nothing says how many passages a topic has.
+  EXPECT_EQ(TeacherWarnings(block, nullptr),
+            std::vector<std::string>{"every guess count is disabled"});
   block.topics_and_passages[0].Add(2);
   for (int c = 1; c <= 9; ++c) block.completions.Add(c);
-  EXPECT_EQ(TeacherWarnings(block, stories),
+  EXPECT_EQ(TeacherWarnings(block, &stories),
             (std::vector<std::string>{"every passage of the open topics is disabled",
                                       "every completion type is disabled",
                                       "every guess count is disabled",

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "state/game_state.h"
+#include "story_file.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -123,7 +124,9 @@ TEST(DescribeTeacherSettings, NamesTheDisabledChoicesByTitle) {
             "  topic 1 \"טבע\": 1 \"הדבורה\", 2\n"
             "Disabled completion types: 7 (all but sentence openers)\n"
             "Disabled guess counts: none\n"
-            "A pupil cannot start a game: every passage of the open topics is disabled.\n");
+            "A pupil cannot start a game.\n"
+            "Warning: every passage of the open topics is disabled.\n"
+            "Warning: topic 1 \"טבע\" is open, but every passage of it is disabled.\n");
 }
 
 TEST(DescribeTeacherSettings, WarnsOfAnOpenTopicWhosePassagesAreAllDisabled) {
@@ -219,15 +222,82 @@ TEST_F(TeacherTool, ALinkedFileIsChangedThroughItsLinkWithItsPermissions) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_), {}), 2);  // nothing left
 }
 
-TEST_F(TeacherTool, SetWarnsWhenNoGameCanStartAnyMore) {
+// Both commands give every warning of the workshop's form, in its words: set on standard error
+// once the file is written, show after its verdict.
+TEST_F(TeacherTool, SetAndShowGiveEveryWarningOfTheChoices) {
+  const BuildResult built = BuildStoryFile(
+      "@topic טבע\n@passage גשם\nיורד גשם.\n@passage שמש\nזורחת שמש.\n@topic ים\n@passage דג\nשט "
+      "דג.\n");
+  ASSERT_TRUE(built.errors.empty());
+  const std::string stories = (folder_ / "stories.dat").string();
+  std::ofstream(stories, std::ios::binary) << built.bytes;
+  const auto every = [](const char* kind, int last) {
+    std::string out;
+    for (int n = 1; n <= last; ++n) out += " --disable " + std::string(kind) + std::to_string(n);
+    return out;
+  };
+  const std::string open_topic_closed =
+      "topic 1 \"טבע\" is open, but every passage of it is disabled";
+  struct Case {
+    const char* name;
+    std::string changes;
+    bool with_stories;
+    bool can_start;
+    std::vector<std::string> warnings;
+  };
+  const Case cases[] = {
+      {"nothing to warn of", " --disable topic:2 --disable passage:1/1", true, true, {}},
+      {"every guess count", every("guesses:", 5), false, false, {"every guess count is disabled"}},
+      {"completion types and guess counts",
+       every("completion:", 9) + every("guesses:", 5),
+       false,
+       false,
+       {"every completion type is disabled", "every guess count is disabled"}},
+      {"an open topic's passages",
+       " --disable passage:1/1 --disable passage:1/2",
+       true,
+       true,
+       {open_topic_closed}},
+      {"an open topic's passages, without the titles",
+       " --disable passage:1/1 --disable passage:1/2",
+       false,
+       true,
+       {}},
+      {"every topic of the story file",
+       " --disable topic:1 --disable topic:2",
+       true,
+       false,
+       {"every topic of the story file is disabled, so the game stops with ERROR! at start"}},
+      {"every kind at once",
+       " --disable topic:2 --disable passage:1/1 --disable passage:1/2" + every("completion:", 9),
+       true,
+       false,
+       {"every passage of the open topics is disabled", "every completion type is disabled",
+        open_topic_closed}},
+  };
   const std::string said = (folder_ / "said").string();
-  const std::string all_guesses =
-      " --disable guesses:1 --disable guesses:2 --disable guesses:3 "
-      "--disable guesses:4 --disable guesses:5";
-  ASSERT_EQ(
-      std::system((ZIMRONA_TEACHER_TOOL " set " + path_ + all_guesses + " 2>" + said).c_str()), 0);
-  EXPECT_EQ(ReadBytes(said), "zimrona-teacher: written, but every guess count is disabled\n");
-  EXPECT_EQ(ReadBytes(path_)[706], 0x3E);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(path_);
+    const std::string with = c.with_stories ? " --stories " + stories : "";
+    ASSERT_EQ(std::system(
+                  (ZIMRONA_TEACHER_TOOL " set " + path_ + c.changes + with + " 2>" + said).c_str()),
+              0);
+    std::string set_expected, show_expected = c.can_start ? "A pupil can start a game.\n"
+                                                          : "A pupil cannot start a game.\n";
+    for (const auto& w : c.warnings) {
+      set_expected += "zimrona-teacher: warning: " + w + "\n";
+      show_expected += "Warning: " + w + ".\n";
+    }
+    EXPECT_EQ(ReadBytes(said), set_expected);
+    ASSERT_EQ(std::system((ZIMRONA_TEACHER_TOOL " show " + path_ + with + " >" + said).c_str()), 0);
+    const std::string shown = ReadBytes(said);
+    EXPECT_TRUE(shown.ends_with("\n" + show_expected)) << shown;
+  }
+  // A story file that cannot be read writes nothing.
+  std::filesystem::remove(path_);
+  EXPECT_EQ(Run("set " + path_ + " --disable topic:1 --stories " + path_ + ".missing"), 2);
+  EXPECT_FALSE(std::filesystem::exists(path_));
 }
 
 TEST_F(TeacherTool, RefusesAFolderWithoutCrashing) {

@@ -282,7 +282,7 @@ int workshop_write_teacher(const std::uint8_t* data, int size, const char* chang
   bytes_out = TeacherBytesWithBlock(old, block);
   Json(answer, "");
   answer += ",\"warnings\":";
-  JsonStrings(answer, TeacherWarnings(block, last_titles));
+  JsonStrings(answer, TeacherWarnings(block, &last_titles));
   answer += "}";
   return static_cast<int>(bytes_out.size());
 }
