@@ -9,7 +9,7 @@ import { createRequire } from 'node:module';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 
-import { pagePath, serve, settled, storyFile, waitForScreen } from '../tests/web/support.mjs';
+import { kKeyLine, pagePath, serve, settled, storyFile, waitForScreen } from '../tests/web/support.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const { chromium } = createRequire(path.join(here, '../tests/web/package.json'))('playwright-core');
@@ -168,24 +168,43 @@ try {
     for (let i = 0; i < 5; ++i) {
       const context = await browser.newContext();
       const page = await context.newPage();
-      if (rate > 1) {
-        const cdp = await context.newCDPSession(page);
-        await cdp.send('Emulation.setCPUThrottlingRate', { rate });
-      }
-      await page.goto(url);
-      times.push(await drawn(page));
+      const cdp = await context.newCDPSession(page);
+      if (rate > 1) await cdp.send('Emulation.setCPUThrottlingRate', { rate });
+      await page.goto(url, { waitUntil: 'commit' });
+      times.push(await drawn(cdp));
       await context.close();
     }
     times.sort((a, b) => a - b);
     return times;
   }
-  const game = async (page) => {
-    await settled(page);
-    return page.evaluate(() => window.zimrona.lastPictureAt);
+  // Asked through the DevTools protocol in the page's own world: playwright's own helpers put a
+  // script of theirs into the page first (tens of milliseconds of the throttled CPU), which would
+  // fall into the settings screen's pauses and stretch them.
+  const value = async (cdp, expression) =>
+    (await cdp.send('Runtime.evaluate', { expression, returnByValue: true })).result.value;
+  const until = async (cdp, expression) => {
+    const end = Date.now() + 20000;
+    while (!(await value(cdp, expression))) {
+      if (Date.now() > end) throw new Error(`never came: ${expression}`);
+      await new Promise((resolve) => setTimeout(resolve, 50));
+    }
   };
-  const bare = async (page) => {
-    await page.waitForFunction(() => window.drawnAt !== undefined);
-    return page.evaluate(() => window.drawnAt);
+  const game = async (cdp) => {
+    // The settings screen waits for keys with its key line drawn, and stays so.
+    await until(cdp, `(() => {
+      const z = window.zimrona;
+      const c = z && z.waiting ? z.cells() : null;
+      if (c === null || c.columns !== 80) return false;
+      let row = '';
+      for (let i = 24 * 80; i < 25 * 80; ++i) row += String.fromCharCode(c.bytes[2 * i]);
+      return row.includes(${JSON.stringify(kKeyLine)});
+    })()`);
+    await new Promise((resolve) => setTimeout(resolve, 300));
+    return value(cdp, 'window.zimrona.lastPictureAt');
+  };
+  const bare = async (cdp) => {
+    await until(cdp, 'window.drawnAt !== undefined');
+    return value(cdp, 'window.drawnAt');
   };
   for (const [rate, limit] of [[1, kLimitBeyondPausesUnthrottledMs],
                                [kSlowCpuRate, kLimitBeyondPausesMs]]) {
