@@ -440,9 +440,32 @@ var page = (function () {
     canvas.width = size.width;
     canvas.height = size.height;
     view.drawing = 0;  // the scaler is sized at the next drawing, once the program runs
-    if (state.pixels === 0) return;
+    // A canvas given a size is black, as a blank picture: nothing to draw until it has more.
+    if (state.pixels === 0 || state.lastPictureAt === 0) return;
     if (!size.smooth) keepPicture(0, kWidth, 0, kHeight);
     drawRegion(0, kWidth, 0, kHeight);
+  }
+
+  // The scaler's drawing as an image, made again only when the memory or the size changed.
+  const images = { drawing: null, picture: null };
+  function imageOf(kept, at, width, height) {
+    if (kept !== null && kept.data.buffer === HEAPU8.buffer && kept.data.byteOffset === at &&
+        kept.width === width && kept.height === height) {
+      return kept;
+    }
+    return new ImageData(new Uint8ClampedArray(HEAPU8.buffer, at, width * height * 4), width,
+                         height);
+  }
+  function drawingImage() {
+    images.drawing = imageOf(images.drawing, view.drawing, view.width, view.height);
+    return images.drawing;
+  }
+
+  // The scaler made ready for the canvas's size while the program waits, so that its first
+  // drawing does not come in the first screen's time.
+  function prepareScaler() {
+    if (!view.smooth || view.drawing !== 0 || view.width === 0 || state.pixels === 0) return;
+    view.drawing = Module._zimrona_scale_resize(view.width, view.height);
   }
 
   // Draws the picture's pixels left to right, rows first to end, onto the canvas.
@@ -459,14 +482,15 @@ var page = (function () {
     const at = Module._zimrona_scale_draw(state.pixels, left, right, first, end) >> 2;
     const [x0, x1, y0, y1] = HEAP32.subarray(at, at + 4);
     if (x1 <= x0 || y1 <= y0) return;
-    const bytes = new Uint8ClampedArray(HEAPU8.buffer, view.drawing, view.width * view.height * 4);
-    context.putImageData(new ImageData(bytes, view.width, view.height), 0, 0, x0, y0, x1 - x0,
-                         y1 - y0);
+    context.putImageData(drawingImage(), 0, 0, x0, y0, x1 - x0, y1 - y0);
   }
 
   // The picture as last drawn, to find the few pixels a change really touched (the cursor's
   // blinking changes a cell in a row of sixteen pixel lines).
-  const shown = new Uint32Array(kWidth * kHeight);
+  // The canvas and the scaler's drawing start black (no alpha), as the video card's blank
+  // picture: a blank screen is never drawn, and the first screen only where it has something.
+  const kBlackPixel = 0xFF000000;
+  const shown = new Uint32Array(kWidth * kHeight).fill(kBlackPixel);
 
   // Called by the program: pixel rows first to end of the picture changed.
   function present(pixels, first, end) {
@@ -489,15 +513,16 @@ var page = (function () {
     if (right <= left) return;
     shown.set(now.subarray(top * kWidth, bottom * kWidth), top * kWidth);
     state.lastPictureAt = performance.now();
+    // Before the page has its size the canvas is not yet shown: its fitting draws it all.
+    if (view.width === 0) return;
     if (!view.smooth) keepPicture(left, right, top, bottom);
     drawRegion(left, right, top, bottom);
   }
 
   // The picture canvas, which the whole factors draw from, brought up to date.
   function keepPicture(left, right, top, bottom) {
-    const bytes = new Uint8ClampedArray(HEAPU8.buffer, state.pixels, kWidth * kHeight * 4);
-    pictureContext.putImageData(new ImageData(bytes, kWidth, kHeight), 0, 0, left, top,
-                                right - left, bottom - top);
+    images.picture = imageOf(images.picture, state.pixels, kWidth, kHeight);
+    pictureContext.putImageData(images.picture, 0, 0, left, top, right - left, bottom - top);
   }
 
   function showCells(cells, columns, cursorColumn, cursorRow, cursorVisible) {
@@ -550,6 +575,7 @@ var page = (function () {
     state.wake = resolve;
     state.wakeOnKey = wakeOnKey;
     state.waitTimer = setTimeout(() => wake(true), ms);
+    if (view.smooth && view.drawing === 0) setTimeout(prepareScaler, 0);
   }
 
   function wake(always) {
@@ -697,14 +723,15 @@ var page = (function () {
   }
 
   // Shown on a touch screen until a real key is pressed, or whenever asked for.
-  function showKeyboard() {
+  function showKeyboard(fit = true) {
     const touch = window.matchMedia('(pointer: coarse)').matches;
     const shown = state.keyboardAsked !== null ? state.keyboardAsked
         : touch && !state.physicalKey;
     const keyboard = $('keyboard');
     if (keyboard.hidden === shown) {
+      if (shown && keyboard.childElementCount === 0) buildKeyboard();
       keyboard.hidden = !shown;
-      fitCanvas();
+      if (fit) fitCanvas();
     }
   }
 
@@ -775,7 +802,6 @@ var page = (function () {
     setLanguage(language);
     fetchGameFiles();
     teacherHooks.setUp();
-    buildKeyboard();
     $('files').hidden = !fromFile;
     $('pick').addEventListener('change', (event) => {
       pickFiles(event.target.files);
@@ -813,8 +839,9 @@ var page = (function () {
     // After the page's own loading, which is often over by now.
     if (document.readyState === 'complete') setTimeout(offerOffline, 0);
     else window.addEventListener('load', offerOffline);
-    showKeyboard();
-    fitCanvas();
+    // The canvas is fitted by the observer's first call, once the browser has laid out the page:
+    // asking for the size here would make it lay out the page before its time.
+    showKeyboard(false);
   }
 
   // --- The teachers' workshop's hooks. The workshop is workshop.js, put into the page at build
