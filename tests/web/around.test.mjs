@@ -4,7 +4,9 @@ import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 import { pathToFileURL } from 'node:url';
 
-import { launch, pagePath, screen, serve, settled, storyFile, waitForScreen } from './support.mjs';
+import {
+  launch, openPage, pagePath, screen, serve, settled, storyFile, waitForScreen, withServer,
+} from './support.mjs';
 
 const kStories = storyFile([
   { title: 'חיות', passages: [{ title: 'כלב', lines: ['אב גב דב הב.'] }] },
@@ -22,23 +24,9 @@ after(async () => {
   await browser.close();
 });
 
-async function open(url, options = {}) {
-  const context = await browser.newContext({ viewport: { width: 1366, height: 768 }, ...options });
-  const page = await context.newPage();
-  page.errors = [];
-  page.on('pageerror', (error) => page.errors.push(error));
-  await page.goto(url);
-  return page;
-}
+const open = (url, options = {}) =>
+  openPage(browser, url, { viewport: { width: 1366, height: 768 }, ...options });
 
-async function withServer(files, body) {
-  const server = await serve(files);
-  try {
-    await body(server);
-  } finally {
-    await server.close();
-  }
-}
 
 const answer = (status, body = '', type = 'text/html') => (request, response) => {
   response.writeHead(status, { 'Content-Type': type });

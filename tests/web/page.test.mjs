@@ -5,8 +5,8 @@ import { after, before, describe, test } from 'node:test';
 import { pathToFileURL } from 'node:url';
 
 import {
-  bundledStories, launch, pagePath, screen, serve, settled, storyFile, teacherFile,
-  typeHebrew, waitForScreen,
+  firstBundledTopic, launch, openPage, pagePath, screen, settled, storyFile, teacherFile,
+  typeHebrew, waitForScreen, withServer,
 } from './support.mjs';
 
 // Two topics; every word of the first passage ends in bet, so with the first completion type (the
@@ -28,14 +28,6 @@ const kHidden = 0x16;
 const kWhite = 15;
 const kYellow = 14;
 
-// The first topic of the bundled stories, as the settings screen shows it.
-function firstBundledTopic() {
-  const start = bundledStories.indexOf(0xFE) + 1;
-  const end = bundledStories.indexOf(0xFE, start);
-  return [...bundledStories.subarray(start, end)].map((b) =>
-    b >= 0x80 && b <= 0x9A ? String.fromCodePoint(0x5D0 + b - 0x80) : String.fromCharCode(b))
-    .join('').trim();
-}
 
 // The passage's first line on the play screen (row 3).
 function passageRow(s) {
@@ -50,24 +42,9 @@ after(async () => {
   await browser.close();
 });
 
-async function open(url, options = {}) {
-  const context = await browser.newContext({ viewport: { width: 1400, height: 1000 }, ...options });
-  const page = await context.newPage();
-  const errors = [];
-  page.on('pageerror', (error) => errors.push(error));
-  await page.goto(url);
-  page.errors = errors;
-  return page;
-}
+const open = (url, options = {}) =>
+  openPage(browser, url, { viewport: { width: 1400, height: 1000 }, ...options });
 
-async function withServer(files, body) {
-  const server = await serve(files);
-  try {
-    await body(server);
-  } finally {
-    await server.close();
-  }
-}
 
 describe('the settings screen', () => {
   test('shows the bundled stories when the page\'s folder has none', async () => {

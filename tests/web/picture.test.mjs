@@ -8,7 +8,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
-import { decodePng, launch, screen, serve, settled, waitForScreen } from './support.mjs';
+import { decodePng, launch, openPage, screen, serve, settled, waitForScreen } from './support.mjs';
 
 // The independent reference: Debian's ImageMagick (a stand-in may sit earlier in PATH).
 const kConvert = process.env.ZIMRONA_CONVERT || '/usr/bin/convert';
@@ -27,11 +27,8 @@ after(async () => {
 });
 
 async function open(query, options = {}) {
-  const context = await browser.newContext({ viewport: { width: 1366, height: 768 }, ...options });
-  const page = await context.newPage();
-  page.errors = [];
-  page.on('pageerror', (error) => page.errors.push(error));
-  await page.goto(server.url + query);
+  const page = await openPage(browser, server.url + query,
+                              { viewport: { width: 1366, height: 768 }, ...options });
   await settled(page);
   return page;
 }

@@ -78,6 +78,33 @@ export function charOf(byte) {
   return kGlyphs[byte] || '\u00B7';
 }
 
+// The first topic's title of the bundled stories, as the settings screen shows it.
+export function firstBundledTopic() {
+  const start = bundledStories.indexOf(0xFE) + 1;
+  const end = bundledStories.indexOf(0xFE, start);
+  return [...bundledStories.subarray(start, end)].map(charOf).join('').trim();
+}
+
+// A fresh browser context on the page, its script errors kept in page.errors.
+export async function openPage(browser, url, options = {}) {
+  const context = await browser.newContext(options);
+  const page = await context.newPage();
+  page.errors = [];
+  page.on('pageerror', (error) => page.errors.push(error));
+  await page.goto(url);
+  return page;
+}
+
+// Runs body with a server of the given files, closed afterwards whatever happens.
+export async function withServer(files, body) {
+  const server = await serve(files);
+  try {
+    await body(server);
+  } finally {
+    await server.close();
+  }
+}
+
 // Hebrew text in reading order to code page 862 bytes as they stand in a file; the game's files
 // keep their lines in visual order, so callers reverse what they write.
 export function cp862(text) {

@@ -10,7 +10,8 @@ import { after, before, describe, test } from 'node:test';
 import { pathToFileURL } from 'node:url';
 
 import {
-  bundledStories, launch, screen, serve, settled, storyFile, teacherFile, waitForScreen,
+  firstBundledTopic, launch, openPage, screen, serve, settled, storyFile, teacherFile,
+  waitForScreen,
 } from './support.mjs';
 
 // Two passages of a new topic; every completion type finds something to hide in each.
@@ -31,13 +32,6 @@ const kSecondPassageOnScreen = visual('העורב');
 // The first example of the completion list: type 1 hides the last letter of each word.
 const kFirstTypeExample = visual('מעוניי\u25AC לשח\u25AC בהשלמ\u25AC מסו\u25AC ז\u25AC.');
 
-function firstBundledTopic() {
-  const start = bundledStories.indexOf(0xFE) + 1;
-  const end = bundledStories.indexOf(0xFE, start);
-  return [...bundledStories.subarray(start, end)].map((b) =>
-    b >= 0x80 && b <= 0x9A ? String.fromCodePoint(0x5D0 + b - 0x80) : String.fromCharCode(b))
-    .join('').trim();
-}
 
 let browser;
 let server;
@@ -50,15 +44,9 @@ after(async () => {
   await browser.close();
 });
 
-async function open(url, options = {}) {
-  const context = await browser.newContext({ viewport: { width: 1300, height: 950 },
-                                             acceptDownloads: true, ...options });
-  const page = await context.newPage();
-  page.errors = [];
-  page.on('pageerror', (error) => page.errors.push(error));
-  await page.goto(url);
-  return page;
-}
+const open = (url, options = {}) =>
+  openPage(browser, url, { viewport: { width: 1300, height: 950 }, acceptDownloads: true,
+                           ...options });
 
 async function openWorkshop(page) {
   await page.click('#teachers');
