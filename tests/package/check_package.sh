@@ -10,16 +10,7 @@ deb_build=$1
 test_build=$2
 source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 deb=$(ls "$deb_build"/zimrona_*.deb)
-failed=0
-fail() {
-  echo "FAIL: $*" >&2
-  failed=$((failed + 1))
-}
-passed=0
-pass() {
-  echo "ok: $*"
-  passed=$((passed + 1))
-}
+. "$(dirname "$0")/report.sh"
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
@@ -166,5 +157,4 @@ else
 fi
 exec 9>&-
 
-echo "package: $passed passed, $failed failed"
-[ "$failed" = 0 ]
+report package

@@ -29,16 +29,7 @@ case $status_before in
     ;;
 esac
 
-failed=0
-fail() {
-  echo "FAIL: $*" >&2
-  failed=$((failed + 1))
-}
-passed=0
-pass() {
-  echo "ok: $*"
-  passed=$((passed + 1))
-}
+. "$(dirname "$0")/report.sh"
 
 # One install test at a time on the machine, and none while another build's package check plays
 # its unpacked command (which would see this school's folder): they share this lock.
@@ -239,5 +230,4 @@ apt_get install "$scratch/zimrona.deb" && /usr/bin/zimrona-teacher set --school 
   [ ! -e "$school" ] && pass "a purge with nothing else of the administrator's removes $school" ||
   fail "a purge left $school: $(ls -A "$school" 2>&1)"
 
-echo "install: $passed passed, $failed failed"
-[ "$failed" = 0 ]
+report install

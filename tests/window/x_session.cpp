@@ -55,6 +55,14 @@ int Shift(std::uint32_t mask) {
   return shift;
 }
 
+// In a child about to exec a helper program: its words go nowhere, not into the test's output.
+void QuietStandardStreams() {
+  const int null_fd = open("/dev/null", O_RDWR);
+  dup2(null_fd, 0);
+  dup2(null_fd, 1);
+  dup2(null_fd, 2);
+}
+
 }  // namespace
 
 CommandResult RunCommand(const std::vector<std::string>& argv, const std::string& display,
@@ -105,10 +113,7 @@ XServer::XServer(int width, int height) {
   pid_ = fork();
   if (pid_ == 0) {
     // Xvfb picks a free display number itself and writes it to the pipe.
-    const int null_fd = open("/dev/null", O_RDWR);
-    dup2(null_fd, 0);
-    dup2(null_fd, 1);
-    dup2(null_fd, 2);
+    QuietStandardStreams();
     close(ready[0]);
     const std::string fd = std::to_string(ready[1]);
     const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
@@ -154,10 +159,7 @@ WindowManager::WindowManager(const std::string& display) {
   home_ = pattern;
   pid_ = fork();
   if (pid_ == 0) {
-    const int null_fd = open("/dev/null", O_RDWR);
-    dup2(null_fd, 0);
-    dup2(null_fd, 1);
-    dup2(null_fd, 2);
+    QuietStandardStreams();
     setenv("DISPLAY", display.c_str(), 1);
     setenv("HOME", home_.c_str(), 1);  // its settings and log, never the tester's
     execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
