@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/exit_chain.h"
+
 enum DosError : int {
   kDosOk = 0,
   kDosFileNotFound = 2,
@@ -44,7 +46,7 @@ int DosReadWholeFile(std::string_view dos_name, std::string& contents);
 // attribute, so read-write opens of it are refused even for the superuser.
 class DosBlockFile {
  public:
-  DosBlockFile() = default;
+  DosBlockFile() : on_halt_([](void* self) { static_cast<DosBlockFile*>(self)->Close(); }, this) {}
   DosBlockFile(const DosBlockFile&) = delete;
   DosBlockFile& operator=(const DosBlockFile&) = delete;
   ~DosBlockFile();
@@ -57,4 +59,5 @@ class DosBlockFile {
 
  private:
   int fd_ = -1;
+  HaltCleanup on_halt_;  // a halt from inside the file's scope still closes it
 };

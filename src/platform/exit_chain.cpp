@@ -9,6 +9,10 @@ std::vector<ExitStep>& Chain() {
   static std::vector<ExitStep> chain;
   return chain;
 }
+HaltCleanup* innermost = nullptr;
+// The innermost cleanup held when the runner that catches a halt now began: a halt undoes only
+// what is held inside it.
+const HaltCleanup* held_outside_runner = nullptr;
 std::vector<std::string>& Messages() {
   static std::vector<std::string> messages;
   return messages;
@@ -30,6 +34,11 @@ void InstallExitStep(ExitStep step) {
 }
 
 void Halt(int code) {
+  while (innermost != nullptr && innermost != held_outside_runner) {
+    HaltCleanup* cleanup = innermost;
+    innermost = cleanup->below_;
+    cleanup->undo_(cleanup->owner_);
+  }
   throw ProgramHalt{code};
 }
 
@@ -42,13 +51,29 @@ void RunExitChain() {
   }
 }
 
+HaltCleanup::HaltCleanup(Undo undo, void* owner) : undo_(undo), owner_(owner), below_(innermost) {
+  innermost = this;
+}
+
+HaltCleanup::~HaltCleanup() {
+  // Scopes end inside out; one already undone by a runner is no longer held.
+  if (innermost == this) innermost = below_;
+}
+
+const HaltCleanup* InnermostHaltCleanup() {
+  return innermost;
+}
+
 int RunWithExitChain(void (*body)()) {
   int code = 0;
+  const HaltCleanup* const outside = held_outside_runner;
+  held_outside_runner = innermost;
   try {
     body();
   } catch (const ProgramHalt& halt) {
     code = halt.code;
   }
+  held_outside_runner = outside;
   // A step that halts again (an exit step should not) must not lose the first code.
   try {
     RunExitChain();

@@ -25,6 +25,29 @@ void RunExitChain();
 // Runs body; returns 0 when it returns, or the Halt code. The exit chain has run in both cases.
 int RunWithExitChain(void (*body)());
 
+// What a scope must undo even when the program halts from inside it: the cells a window covers, a
+// file it opened. Its owner's destructor undoes it on an ordinary end. A halt undoes what is held
+// inside the runner that will catch it, newest first, before it throws: the page's program runs no
+// destructors on the way out (it catches only in the runners, which spares every call of the game
+// the cost of a landing), and nothing of the frames it leaves outlives the throw there. The owner
+// makes its undoing safe to come twice. Held on the stack only, one scope inside the other.
+class HaltCleanup {
+ public:
+  using Undo = void (*)(void* owner);
+  HaltCleanup(Undo undo, void* owner);
+  ~HaltCleanup();
+  HaltCleanup(const HaltCleanup&) = delete;
+  HaltCleanup& operator=(const HaltCleanup&) = delete;
+
+ private:
+  friend void Halt(int code);
+  Undo undo_;
+  void* owner_;
+  HaltCleanup* below_;
+};
+// The innermost cleanup held now (nullptr when none).
+const HaltCleanup* InnermostHaltCleanup();
+
 // A message the program gives as it ends ("ERROR!", a missing story file, an I/O error report),
 // in UTF-8. The terminal prints these again after it has been given back, so they stay readable.
 void AddExitMessage(std::string message);

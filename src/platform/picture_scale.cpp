@@ -61,45 +61,62 @@ PictureScaler::Taps PictureScaler::MakeTaps(int size, int picture_size, int fact
   const double scale = static_cast<double>(size) / big;  // pixels drawn per repeated pixel
   const double reach = std::max(1.0, 1.0 / scale);       // in repeated pixels
   const double shrink = std::min(1.0, scale);
+  // The most of the picture's pixels one pixel drawn can take: every buffer is sized once, here,
+  // so the loop below allocates nothing (on the page each allocation in it would cost a call out
+  // of the program and back, and the sizes come at start-up).
+  const auto most = static_cast<std::size_t>(std::ceil((2 * reach + 2) / factor)) + 2;
+  const auto count = static_cast<std::size_t>(size);
   Taps taps;
-  std::vector<double> weight;
-  for (int x = 0; x < size; ++x) {
-    const double centre = (x + 0.5) / scale;
+  taps.first.resize(count);
+  taps.count.resize(count);
+  taps.at.resize(count);
+  taps.weights.resize(count * most);
+  std::vector<double> weight(most);
+  std::vector<std::uint16_t> parts(most);
+  std::size_t used = 0;  // of taps.weights
+  for (std::size_t x = 0; x < count; ++x) {
+    const double centre = (static_cast<double>(x) + 0.5) / scale;
     const int start = std::max(static_cast<int>(centre - reach + 0.5), 0);
     const int stop = std::min(static_cast<int>(centre + reach + 0.5), big);
     const int first = start / factor;
-    weight.assign(static_cast<std::size_t>((std::max(stop, start + 1) - 1) / factor - first + 1),
-                  0.0);
+    const auto span = std::min(
+        most, static_cast<std::size_t>((std::max(stop, start + 1) - 1) / factor - first + 1));
+    std::fill_n(weight.begin(), span, 0.0);
     double total = 0;
     for (int n = start; n < stop; ++n) {
       const double w = std::max(0.0, 1.0 - std::abs((n - centre + 0.5) * shrink));
-      weight[static_cast<std::size_t>(n / factor - first)] += w;
+      const auto i = static_cast<std::size_t>(n / factor - first);
+      if (i < span) weight[i] += w;
       total += w;
     }
+    std::size_t spanned = span;
     if (total <= 0) {
-      weight.assign(1, 1.0);
+      weight[0] = 1.0;
+      spanned = 1;
       total = 1;
     }
     // Whole parts of 256 that add up to 256, the largest taking what rounding left over.
-    std::vector<std::uint16_t> parts;
     int given = 0;
     std::size_t largest = 0;
-    for (std::size_t i = 0; i < weight.size(); ++i) {
-      parts.push_back(static_cast<std::uint16_t>(std::lround(weight[i] / total * 256)));
-      given += parts.back();
+    for (std::size_t i = 0; i < spanned; ++i) {
+      parts[i] = static_cast<std::uint16_t>(std::lround(weight[i] / total * 256));
+      given += parts[i];
       if (weight[i] > weight[largest]) largest = i;
     }
     parts[largest] = static_cast<std::uint16_t>(parts[largest] + 256 - given);
     // No weight of 0 at either end.
-    std::size_t from = 0, to = parts.size();
+    std::size_t from = 0, to = spanned;
     while (to - from > 1 && parts[from] == 0) ++from;
     while (to - from > 1 && parts[to - 1] == 0) --to;
-    taps.first.push_back(static_cast<std::uint16_t>(first + static_cast<int>(from)));
-    taps.count.push_back(static_cast<std::uint8_t>(to - from));
-    taps.at.push_back(static_cast<std::uint32_t>(taps.weights.size()));
-    taps.weights.insert(taps.weights.end(), parts.begin() + static_cast<std::ptrdiff_t>(from),
-                        parts.begin() + static_cast<std::ptrdiff_t>(to));
+    taps.first[x] = static_cast<std::uint16_t>(first + static_cast<int>(from));
+    taps.count[x] = static_cast<std::uint8_t>(to - from);
+    taps.at[x] = static_cast<std::uint32_t>(used);
+    std::copy(parts.begin() + static_cast<std::ptrdiff_t>(from),
+              parts.begin() + static_cast<std::ptrdiff_t>(to),
+              taps.weights.begin() + static_cast<std::ptrdiff_t>(used));
+    used += to - from;
   }
+  taps.weights.resize(used);
   return taps;
 }
 

@@ -8,10 +8,13 @@
 #include <memory>
 
 #include "platform/crt.h"
+#include "platform/exit_chain.h"
 
 class SavedScreen {
  public:
-  SavedScreen() : block_(std::make_unique<std::uint8_t[]>(kScreenMemoryBytes)) {
+  SavedScreen()
+      : block_(std::make_unique<std::uint8_t[]>(kScreenMemoryBytes)),
+        on_halt_([](void* self) { static_cast<SavedScreen*>(self)->Restore(); }, this) {
     std::memcpy(block_.get(), ScreenMemory, kScreenMemoryBytes);
   }
   // The cells go back when the window closes, also when the program ends from inside it.
@@ -29,4 +32,5 @@ class SavedScreen {
 
  private:
   std::unique_ptr<std::uint8_t[]> block_;
+  HaltCleanup on_halt_;
 };

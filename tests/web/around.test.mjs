@@ -233,7 +233,7 @@ describe('the words and the controls', () => {
     await withServer({}, async (server) => {
       const page = await open(server.url);
       await settled(page);
-      assert.match(await page.getAttribute('link[rel="icon"]', 'href'), /^data:image\/svg\+xml,/);
+      assert.match(await page.getAttribute('link[rel="icon"]', 'href'), /^data:image\/png;base64,/);
       const loaded = await page.evaluate(async () => {
         const image = new Image();
         image.src = document.querySelector('link[rel="icon"]').href;

@@ -62,6 +62,23 @@ describe('the settings screen', () => {
     });
   });
 
+  test('comes in a browser without a decompressor of its own, from file:// as well', async () => {
+    // Safari before 16.4 and Firefox before 113: the page inflates the machine code itself.
+    const context = await browser.newContext({ viewport: { width: 1400, height: 1000 } });
+    await context.addInitScript(() => {
+      delete window.DecompressionStream;
+      delete WebAssembly.compileStreaming;
+    });
+    const page = await context.newPage();
+    const errors = [];
+    page.on('pageerror', (error) => errors.push(error));
+    await page.goto(pathToFileURL(pagePath).href);
+    await settled(page);
+    assert.ok((await screen(page)).text.includes(firstBundledTopic()));
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
   test('takes exactly the keys the game uses', async () => {
     await withServer({}, async (server) => {
       const page = await open(server.url);

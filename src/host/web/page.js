@@ -22,9 +22,10 @@ var page = (function () {
   // ?scale=whole: whole factors of the device's pixels only, never smoothed.
   const wholeOnly = query.get('scale') === 'whole';
 
-  // The page as it came, for the workshop's class page: copied before anything here changes it. A
-  // copy of the elements shares their texts, so it costs next to nothing until it is written out.
-  const pageAsLoaded = document.documentElement.cloneNode(true);
+  // The page as it came, for the workshop's class page: copied by the page's start (start.js)
+  // before anything changed it. A copy of the elements shares their texts, so it costs next to
+  // nothing until it is written out.
+  const pageAsLoaded = window.zimronaPageAsLoaded;
 
   const state = {
     running: false,     // the program has started its first game; keys go to it from then on
@@ -487,8 +488,8 @@ var page = (function () {
 
   // The picture as last drawn, to find the few pixels a change really touched (the cursor's
   // blinking changes a cell in a row of sixteen pixel lines).
-  // The canvas and the scaler's drawing start black (no alpha), as the video card's blank
-  // picture: a blank screen is never drawn, and the first screen only where it has something.
+  // The canvas starts black (no alpha), as the video card's blank picture: a blank screen is never
+  // drawn, and the first screen only where it has something.
   const kBlackPixel = 0xFF000000;
   const shown = new Uint32Array(kWidth * kHeight).fill(kBlackPixel);
 
@@ -1025,6 +1026,15 @@ var page = (function () {
 })();
 
 Module.page = page;
+// The machine code, compiled by the page's start (start.js) while this script was being read.
+Module.instantiateWasm = (imports, receive) => {
+  window.zimronaMachineCode
+      .then((module) => WebAssembly.instantiate(module, imports).then((instance) => {
+        receive(instance, module);
+      }))
+      .catch((error) => abort('the machine code could not be compiled: ' + error));
+  return {};
+};
 // After the embedded files' own step, which is already in the list.
 Module.preRun = (Module.preRun || []).concat([page.setUp]);
 Module.print = (text) => console.log(text);

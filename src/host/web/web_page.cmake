@@ -69,18 +69,22 @@ target_link_options(zimrona_workshop_program PRIVATE
   -sEXPORTED_FUNCTIONS=${workshop_exports_list}
   -sEXPORTED_RUNTIME_METHODS=UTF8ToString,stringToUTF8,lengthBytesUTF8,FS)
 
-# The game's icon as the page's own favicon, a data: address, so the page stays one file.
+# The game's icon as the page's own favicon, a data: address, so the page stays one file: a PNG
+# drawn from the SVG here, since the browser would start a whole SVG document for it (a seventh of
+# a slow machine's time to the first screen).
 set(web_icon ${PROJECT_SOURCE_DIR}/data/icons/zimrona.svg)
-file(READ ${web_icon} icon_svg)
-string(REGEX REPLACE "<!--.*-->" "" icon_svg "${icon_svg}")
-string(REGEX REPLACE "[\r\n]+ *" " " icon_svg "${icon_svg}")
-foreach(pair "%;%25" "#;%23" "\";'" "<;%3C" ">;%3E")
-  list(GET pair 0 from)
-  list(GET pair 1 to)
-  string(REPLACE "${from}" "${to}" icon_svg "${icon_svg}")
-endforeach()
-string(STRIP "${icon_svg}" icon_svg)
-set(ZIMRONA_ICON_URL "data:image/svg+xml,${icon_svg}")
+find_program(ZIMRONA_RSVG_CONVERT rsvg-convert NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+find_program(ZIMRONA_BASE64 base64 NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+set(favicon_png ${PROJECT_BINARY_DIR}/web/favicon.png)
+file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/web)
+execute_process(COMMAND ${ZIMRONA_RSVG_CONVERT} -w 64 -h 64 -o ${favicon_png} ${web_icon}
+  RESULT_VARIABLE drawn)
+execute_process(COMMAND ${ZIMRONA_BASE64} -w 0 ${favicon_png} OUTPUT_VARIABLE favicon_base64
+  RESULT_VARIABLE encoded)
+if(drawn OR encoded)
+  message(FATAL_ERROR "The page's icon could not be drawn from ${web_icon}")
+endif()
+set(ZIMRONA_ICON_URL "data:image/png;base64,${favicon_base64}")
 set(web_shell ${PROJECT_BINARY_DIR}/web/shell.html)
 configure_file(${web_folder}/shell.html ${web_shell} @ONLY)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${web_icon})
@@ -88,7 +92,8 @@ set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${web_icon})
 add_executable(zimrona_page src/shell/main.cpp)
 add_dependencies(zimrona_page zimrona_workshop_program)
 set_target_properties(zimrona_page PROPERTIES OUTPUT_NAME zimrona SUFFIX .html
-  LINK_DEPENDS "${web_shell};${web_folder}/page.js;${PROJECT_SOURCE_DIR}/data/stories.dat;\
+  LINK_DEPENDS "${web_shell};${web_folder}/page.js;${web_folder}/start.js;${web_folder}/inflate.js;\
+${web_folder}/split_program.cmake;${PROJECT_SOURCE_DIR}/data/stories.dat;\
 ${web_folder}/workshop.js;${web_folder}/workshop.css;${PROJECT_SOURCE_DIR}/data/stories.txt;\
 ${CMAKE_CURRENT_BINARY_DIR}/zimrona-workshop.js;${CMAKE_CURRENT_BINARY_DIR}/zimrona-workshop.wasm")
 target_compile_options(zimrona_page PRIVATE ${ZIMRONA_WARNINGS})
@@ -108,6 +113,20 @@ target_link_options(zimrona_page PRIVATE
   "SHELL:--embed-file ${PROJECT_SOURCE_DIR}/data/stories.dat@/bundled/stories.dat"
   "SHELL:--shell-file ${web_shell}"
   "SHELL:--pre-js ${web_folder}/page.js")
+
+# The functions that catch halts are named by their linker names: each must still be there.
+list(JOIN ZIMRONA_PAGE_CATCHERS "|" catcher_names)
+add_custom_command(TARGET zimrona_page PRE_LINK
+  COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM} "-DNAMES=${catcher_names}"
+    "-DFILES=$<TARGET_FILE:zimrona_platform>|$<TARGET_FILE:zimrona_host_run>|$<JOIN:$<TARGET_OBJECTS:zimrona_workshop_program>,|>"
+    -P ${web_folder}/check_catchers.cmake
+  VERBATIM)
+
+# The page's start in place of emscripten's script, once it is linked.
+add_custom_command(TARGET zimrona_page POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -DPAGE=$<TARGET_FILE:zimrona_page> -DSTART=${web_folder}/start.js
+    -DINFLATE=${web_folder}/inflate.js -P ${web_folder}/split_program.cmake
+  VERBATIM)
 
 # The workshop put into the page once it is linked.
 set(workshop_parts
@@ -132,7 +151,6 @@ foreach(ending aff dic)
 endforeach()
 
 # The files beside the page that make it an installable app.
-find_program(ZIMRONA_RSVG_CONVERT rsvg-convert NO_CMAKE_FIND_ROOT_PATH REQUIRED)
 set(web_app_files)
 foreach(file zimrona.webmanifest zimrona-sw.js)
   configure_file(${web_folder}/${file} ${PROJECT_BINARY_DIR}/${file} COPYONLY)

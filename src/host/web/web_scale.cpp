@@ -3,8 +3,9 @@
 // the rectangle of the drawing that it reached. Called by the page only; never waits.
 #include <emscripten.h>
 
+#include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 #include "host/web/private/web_page.h"
 #include "platform/picture_scale.h"
@@ -12,8 +13,10 @@
 namespace {
 
 PictureScaler scaler;
-std::vector<std::uint32_t> drawing;  // the canvas's pixels, a row width pixels after the one above
-int reached[4] = {0, 0, 0, 0};       // first column, end column, first row, end row
+// The canvas's pixels, a row width pixels after the one above. Left unfilled: the page puts on the
+// canvas only what the scaler has just drawn, and the canvas starts black.
+std::unique_ptr<std::uint32_t[]> drawing;
+int reached[4] = {0, 0, 0, 0};  // first column, end column, first row, end row
 
 }  // namespace
 
@@ -23,8 +26,9 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE std::uint32_t* zimrona_scale_resize(int width, int height) {
   const PageCall call;
   scaler.Resize(width, height);
-  drawing.assign(static_cast<std::size_t>(scaler.Width()) * scaler.Height(), 0xFF000000U);
-  return drawing.data();
+  drawing.reset();  // the old one's memory first, for the new
+  drawing.reset(new std::uint32_t[static_cast<std::size_t>(scaler.Width()) * scaler.Height()]);
+  return drawing.get();
 }
 
 // Draws what pixels [left, right) of lines [top, bottom) of the picture reach; the rectangle
@@ -37,7 +41,7 @@ EMSCRIPTEN_KEEPALIVE const int* zimrona_scale_draw(const std::uint32_t* pixels, 
   if (reached[1] > reached[0] && reached[3] > reached[2]) {
     const int width = scaler.Width();
     scaler.Draw(pixels, reached[2], reached[3],
-                drawing.data() + static_cast<std::ptrdiff_t>(reached[2]) * width, width, reached[0],
+                drawing.get() + static_cast<std::ptrdiff_t>(reached[2]) * width, width, reached[0],
                 reached[1]);
   }
   return reached;

@@ -1,0 +1,56 @@
+# Takes emscripten's one script out of the page it made and puts in its place the machine code
+# (gzipped, in base64) and the script (as text), each in an element the browser neither runs nor
+# parses, and the page's start (inflate.js and start.js), which has the browser compile both on
+# threads of its own. Run as cmake -DPAGE=zimrona.html -DSTART=start.js -DINFLATE=inflate.js -P.
+file(READ "${PAGE}" page)
+string(FIND "${page}" "var Module=typeof Module" glue_at)
+if(glue_at EQUAL -1)
+  message(FATAL_ERROR "${PAGE}: emscripten's script was not found")
+endif()
+string(SUBSTRING "${page}" 0 ${glue_at} before)
+string(FIND "${before}" "<script>" open REVERSE)
+string(SUBSTRING "${page}" ${glue_at} -1 rest)
+string(FIND "${rest}" "</script>" close)
+if(open EQUAL -1 OR close EQUAL -1)
+  message(FATAL_ERROR "${PAGE}: emscripten's script has no element around it")
+endif()
+string(SUBSTRING "${page}" 0 ${open} head)
+string(SUBSTRING "${rest}" 0 ${close} glue)
+math(EXPR after "${close} + 9")
+string(SUBSTRING "${rest}" ${after} -1 tail)
+
+# The machine code, which the script holds as the data: address of its file.
+set(prefix "data:application/octet-stream;base64,")
+string(FIND "${glue}" "wasmBinaryFile=\"${prefix}" code_at)
+if(code_at EQUAL -1)
+  message(FATAL_ERROR "${PAGE}: the machine code was not found in emscripten's script")
+endif()
+string(LENGTH "wasmBinaryFile=\"${prefix}" prefix_length)
+math(EXPR code_at "${code_at} + ${prefix_length}")
+string(SUBSTRING "${glue}" 0 ${code_at} glue_head)
+string(SUBSTRING "${glue}" ${code_at} -1 glue_rest)
+string(FIND "${glue_rest}" "\"" code_end)
+string(SUBSTRING "${glue_rest}" 0 ${code_end} code)
+string(SUBSTRING "${glue_rest}" ${code_end} -1 glue_tail)
+set(code_file "${PAGE}.machine-code")
+file(WRITE "${code_file}" "${code}")
+execute_process(COMMAND sh -c "base64 -d < \"$1\" | gzip -9 -n | base64 -w 0" sh "${code_file}"
+  OUTPUT_VARIABLE packed RESULT_VARIABLE failed)
+file(REMOVE "${code_file}")
+if(failed OR packed STREQUAL "")
+  message(FATAL_ERROR "${PAGE}: the machine code could not be gzipped")
+endif()
+
+file(READ "${INFLATE}" inflate)
+file(READ "${START}" start)
+set(start "${inflate}\n${start}")
+foreach(text IN ITEMS glue_head glue_tail start)
+  string(TOLOWER "${${text}}" lower)
+  string(FIND "${lower}" "</script" at)
+  if(NOT at EQUAL -1)
+    message(FATAL_ERROR "${PAGE}: a script for the page holds </script")
+  endif()
+endforeach()
+file(WRITE "${PAGE}" "${head}<script type=\"text/plain\" id=\"zimrona-machine-code\">${packed}</script>
+<script type=\"text/plain\" id=\"zimrona-program\">${glue_head}${glue_tail}</script>
+<script>${start}</script>${tail}")
