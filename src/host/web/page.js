@@ -486,33 +486,9 @@ var page = (function () {
     context.putImageData(drawingImage(), 0, 0, x0, y0, x1 - x0, y1 - y0);
   }
 
-  // The picture as last drawn, to find the few pixels a change really touched (the cursor's
-  // blinking changes a cell in a row of sixteen pixel lines).
-  // The canvas starts black (no alpha), as the video card's blank picture: a blank screen is never
-  // drawn, and the first screen only where it has something.
-  const kBlackPixel = 0xFF000000;
-  const shown = new Uint32Array(kWidth * kHeight).fill(kBlackPixel);
-
-  // Called by the program: pixel rows first to end of the picture changed.
-  function present(pixels, first, end) {
+  // Called by the program: the pixels [left, right) of rows [top, bottom) of the picture changed.
+  function present(pixels, left, right, top, bottom) {
     state.pixels = pixels;
-    if (end <= first) return;
-    const now = new Uint32Array(HEAPU8.buffer, pixels, kWidth * kHeight);
-    let left = kWidth, right = 0, top = end, bottom = first;
-    for (let y = first; y < end; ++y) {
-      const row = y * kWidth;
-      let x = 0;
-      while (x < kWidth && now[row + x] === shown[row + x]) ++x;
-      if (x === kWidth) continue;
-      let last = kWidth - 1;
-      while (now[row + last] === shown[row + last]) --last;
-      left = Math.min(left, x);
-      right = Math.max(right, last + 1);
-      top = Math.min(top, y);
-      bottom = y + 1;
-    }
-    if (right <= left) return;
-    shown.set(now.subarray(top * kWidth, bottom * kWidth), top * kWidth);
     state.lastPictureAt = performance.now();
     // Before the page has its size the canvas is not yet shown: its fitting draws it all.
     if (view.width === 0) return;

@@ -2,7 +2,11 @@
 
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
+
+#include "platform/video_card.h"
 
 namespace {
 
@@ -15,8 +19,8 @@ EM_ASYNC_JS(void, page_wait, (int ms, int wake_on_key, int tick_ms), {
   await new Promise((resolve) => Module.page.sleep(ms, wake_on_key !== 0, tick_ms, resolve));
 });
 
-EM_JS(void, page_show_picture, (const void* pixels, int first, int end), {
-  Module.page.present(pixels, first, end);
+EM_JS(void, page_show_picture, (const void* pixels, int left, int right, int top, int bottom), {
+  Module.page.present(pixels, left, right, top, bottom);
 });
 
 EM_JS(void, page_show_cells,
@@ -67,7 +71,33 @@ void PageWait(int ms, bool wake_on_key) {
 }
 
 void PageShowPicture(const std::uint32_t* pixels, int first, int end) {
-  page_show_picture(pixels, first, end);
+  // The page draws only the pixels that differ from the picture it last showed (the cursor's
+  // blinking changes a cell in a band of sixteen pixel lines). Found here, in the program's own
+  // code, rather than by the page's script, which runs slowly the first times. The canvas starts
+  // black, as the video card's blank picture, which is never drawn.
+  static std::vector<std::uint32_t> shown(static_cast<std::size_t>(kVideoWidth) * kVideoHeight,
+                                          0xFF000000U);
+  first = std::max(first, 0);
+  end = std::min(end, kVideoHeight);
+  int left = kVideoWidth, right = 0, top = end, bottom = first;
+  for (int y = first; y < end; ++y) {
+    const std::uint32_t* now = pixels + static_cast<std::ptrdiff_t>(y) * kVideoWidth;
+    const std::uint32_t* was = shown.data() + static_cast<std::ptrdiff_t>(y) * kVideoWidth;
+    int x = 0;
+    while (x < kVideoWidth && now[x] == was[x]) ++x;
+    if (x == kVideoWidth) continue;
+    int last = kVideoWidth - 1;
+    while (now[last] == was[last]) --last;
+    left = std::min(left, x);
+    right = std::max(right, last + 1);
+    top = std::min(top, y);
+    bottom = y + 1;
+  }
+  if (right <= left) return;
+  std::copy(pixels + static_cast<std::ptrdiff_t>(top) * kVideoWidth,
+            pixels + static_cast<std::ptrdiff_t>(bottom) * kVideoWidth,
+            shown.begin() + static_cast<std::ptrdiff_t>(top) * kVideoWidth);
+  page_show_picture(pixels, left, right, top, bottom);
 }
 
 void PageShowCells(const std::uint8_t* cells, int columns, int cursor_column, int cursor_row,

@@ -23,7 +23,8 @@ class PageCall {
   PageCall(const PageCall&) = delete;
   PageCall& operator=(const PageCall&) = delete;
 };
-// Called by the console: pixel rows first to end (exclusive) of the picture changed.
+// Called by the console: pixel rows first to end (exclusive) of the picture may have changed; the
+// page is given the rectangle of the pixels that did.
 void PageShowPicture(const std::uint32_t* pixels, int first, int end);
 // Called by the console with the cells it has just shown, for the page's test hook.
 void PageShowCells(const std::uint8_t* cells, int columns, int cursor_column, int cursor_row,
