@@ -830,17 +830,29 @@ var page = (function () {
     let classPage = null;  // the class page's own stories, once checked
     let workshop = null;   // the promise of the started workshop
 
+    // A part of the workshop as the page holds it, gzipped and in base64 (less of the page for
+    // the browser to read before the game starts), as a response to read it from.
+    function unpacked(id) {
+      const packed = Uint8Array.from(atob($(id).textContent.trim()), (c) => c.charCodeAt(0));
+      return new Response(new Blob([packed]).stream().pipeThrough(new DecompressionStream('gzip')));
+    }
+
     function loadWorkshop() {
       if (workshop === null) {
-        workshop = new Promise((resolve) => {
+        workshop = Promise.resolve().then(() => Promise.all([
+          unpacked('zimrona-workshop-style').text(), unpacked('zimrona-workshop-program').text(),
+          unpacked('zimrona-workshop-script').text(), unpacked('zimrona-workshop-stories').text(),
+          unpacked('zimrona-workshop-wasm').arrayBuffer(),
+        ])).then(([css, program, script, stories, wasm]) => {
           const style = document.createElement('style');
-          style.textContent = $('zimrona-workshop-style').textContent;
+          style.textContent = css;
           document.head.appendChild(style);
-          const script = document.createElement('script');
-          script.textContent = $('zimrona-workshop-program').textContent + '\n' +
-              $('zimrona-workshop-script').textContent;
-          document.head.appendChild(script);
-          resolve(window.zimronaWorkshopStart(api));
+          const element = document.createElement('script');
+          element.textContent = program + '\n' + script;
+          document.head.appendChild(element);
+          api.bundledSource = stories;
+          api.programBinary = new Uint8Array(wasm);
+          return window.zimronaWorkshopStart(api);
         });
       }
       return workshop;
@@ -897,6 +909,8 @@ var page = (function () {
       pageAsLoaded() {
         return '<!doctype html>\n' + pageAsLoaded.outerHTML;
       },
+      bundledSource: '',     // the bundled stories' source, and
+      programBinary: null,   // the workshop's program, both unpacked before it starts
       notice,
     };
 

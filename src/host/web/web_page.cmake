@@ -40,7 +40,7 @@ if(EXISTS ${hunspell_source}/src/hunspell/hunspell.cxx)
   add_library(zimrona_hunspell STATIC ${hunspell_srcs})
   target_compile_definitions(zimrona_hunspell PUBLIC HUNSPELL_STATIC)
   # Not our code: its own warnings are not ours to mend.
-  target_compile_options(zimrona_hunspell PRIVATE -w)
+  target_compile_options(zimrona_hunspell PRIVATE -w -Oz)
   target_include_directories(zimrona_hunspell SYSTEM PUBLIC ${hunspell_source}/src/hunspell)
   set(workshop_spelling zimrona_hunspell)
 else()
@@ -51,7 +51,9 @@ endif()
 add_executable(zimrona_workshop_program ${workshop_tool_srcs}
   ${web_folder}/workshop/workshop_module.cpp)
 target_include_directories(zimrona_workshop_program PRIVATE ${PROJECT_SOURCE_DIR}/tools)
-target_compile_options(zimrona_workshop_program PRIVATE ${ZIMRONA_WARNINGS})
+# Small rather than fast: the teacher's checks take milliseconds either way, and the page carries
+# it for every pupil.
+target_compile_options(zimrona_workshop_program PRIVATE ${ZIMRONA_WARNINGS} -Oz)
 target_link_libraries(zimrona_workshop_program PRIVATE zimrona_puzzle zimrona_stories zimrona_ui
   zimrona_teacher zimrona_state zimrona_platform ${workshop_spelling})
 if(workshop_spelling)
@@ -63,8 +65,8 @@ set(workshop_exports _workshop_start _workshop_check _workshop_take_built _works
 list(JOIN workshop_exports "," workshop_exports_list)
 set_target_properties(zimrona_workshop_program PROPERTIES OUTPUT_NAME zimrona-workshop SUFFIX .js)
 target_link_options(zimrona_workshop_program PRIVATE
-  # Its wasm goes into the page gzipped (see below), not as base64 inside its script.
-  -sMODULARIZE=1 -sEXPORT_NAME=ZimronaWorkshopProgram -sENVIRONMENT=web
+  # Its wasm goes into the page gzipped beside its script (see below).
+  -Oz -sMODULARIZE=1 -sEXPORT_NAME=ZimronaWorkshopProgram -sENVIRONMENT=web
   -sALLOW_MEMORY_GROWTH=1 -sFORCE_FILESYSTEM=1
   -sEXPORTED_FUNCTIONS=${workshop_exports_list}
   -sEXPORTED_RUNTIME_METHODS=UTF8ToString,stringToUTF8,lengthBytesUTF8,FS)
@@ -131,7 +133,7 @@ add_custom_command(TARGET zimrona_page POST_BUILD
 # The workshop put into the page once it is linked.
 set(workshop_parts
   "zimrona-workshop-program=$<TARGET_FILE:zimrona_workshop_program>"
-  "zimrona-workshop-wasm=gzip:$<TARGET_FILE_DIR:zimrona_workshop_program>/zimrona-workshop.wasm"
+  "zimrona-workshop-wasm=$<TARGET_FILE_DIR:zimrona_workshop_program>/zimrona-workshop.wasm"
   "zimrona-workshop-script=${web_folder}/workshop.js"
   "zimrona-workshop-style=${web_folder}/workshop.css"
   "zimrona-workshop-stories=${PROJECT_SOURCE_DIR}/data/stories.txt")

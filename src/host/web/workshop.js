@@ -26,16 +26,10 @@ window.zimronaWorkshopStart = function (page) {
 
   // --- The workshop's program: the tools' C++. ---
 
-  // Its wasm stands in the page gzipped, in base64.
-  async function programBinary() {
-    const packed = fromBase64(document.getElementById('zimrona-workshop-wasm').textContent.trim());
-    const stream = new Blob([packed]).stream().pipeThrough(new DecompressionStream('gzip'));
-    return new Uint8Array(await new Response(stream).arrayBuffer());
-  }
-
+  // Its wasm, unpacked by the page.
   let program = null;
-  const programReady = programBinary().then((wasmBinary) =>
-    window.ZimronaWorkshopProgram({ wasmBinary })).then((instance) => {
+  const programReady = window.ZimronaWorkshopProgram({ wasmBinary: page.programBinary })
+      .then((instance) => {
     program = instance;
     program._workshop_start();
     return instance;
@@ -669,7 +663,7 @@ window.zimronaWorkshopStart = function (page) {
     const playing = page.playing();
     if (playing.source) return { source: playing.source, teacher: playing.teacher, playing };
     if (playing.from === 'bundled') {
-      const bundled = document.getElementById('zimrona-workshop-stories').textContent;
+      const bundled = page.bundledSource;
       const built = buildSource(bundled);
       if (sameBytes(built.stories, playing.stories)) {
         return { source: bundled, teacher: playing.teacher, playing };
