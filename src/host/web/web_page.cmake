@@ -40,7 +40,7 @@ if(EXISTS ${hunspell_source}/src/hunspell/hunspell.cxx)
   add_library(zimrona_hunspell STATIC ${hunspell_srcs})
   target_compile_definitions(zimrona_hunspell PUBLIC HUNSPELL_STATIC)
   # Not our code: its own warnings are not ours to mend.
-  target_compile_options(zimrona_hunspell PRIVATE -w -Oz)
+  target_compile_options(zimrona_hunspell PRIVATE -w)
   target_include_directories(zimrona_hunspell SYSTEM PUBLIC ${hunspell_source}/src/hunspell)
   set(workshop_spelling zimrona_hunspell)
 else()
@@ -51,9 +51,7 @@ endif()
 add_executable(zimrona_workshop_program ${workshop_tool_srcs}
   ${web_folder}/workshop/workshop_module.cpp)
 target_include_directories(zimrona_workshop_program PRIVATE ${PROJECT_SOURCE_DIR}/tools)
-# Small rather than fast: the teacher's checks take milliseconds either way, and the page carries
-# it for every pupil.
-target_compile_options(zimrona_workshop_program PRIVATE ${ZIMRONA_WARNINGS} -Oz)
+target_compile_options(zimrona_workshop_program PRIVATE ${ZIMRONA_WARNINGS})
 target_link_libraries(zimrona_workshop_program PRIVATE zimrona_puzzle zimrona_stories zimrona_ui
   zimrona_teacher zimrona_state zimrona_platform ${workshop_spelling})
 if(workshop_spelling)
@@ -66,7 +64,7 @@ list(JOIN workshop_exports "," workshop_exports_list)
 set_target_properties(zimrona_workshop_program PROPERTIES OUTPUT_NAME zimrona-workshop SUFFIX .js)
 target_link_options(zimrona_workshop_program PRIVATE
   # Its wasm goes into the page gzipped beside its script (see below).
-  -Oz -sMODULARIZE=1 -sEXPORT_NAME=ZimronaWorkshopProgram -sENVIRONMENT=web
+  -sMODULARIZE=1 -sEXPORT_NAME=ZimronaWorkshopProgram -sENVIRONMENT=web
   -sALLOW_MEMORY_GROWTH=1 -sFORCE_FILESYSTEM=1
   -sEXPORTED_FUNCTIONS=${workshop_exports_list}
   -sEXPORTED_RUNTIME_METHODS=UTF8ToString,stringToUTF8,lengthBytesUTF8,FS)
