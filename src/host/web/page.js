@@ -306,18 +306,33 @@ var page = (function () {
     gameFilesFetched.then(() => removeRunDependency('game-files'));
   }
 
+  // The game's folder lies in the program's memory (web_files.cpp); bytes and names go in for
+  // one call.
+  const encoder = new TextEncoder();
+  function withBytes(bytes, call) {
+    const at = Module._malloc(bytes.length + 1);
+    HEAPU8.set(bytes, at);
+    HEAPU8[at + bytes.length] = 0;
+    try {
+      return call(at);
+    } finally {
+      Module._free(at);
+    }
+  }
+  const withName = (path, call) => withBytes(encoder.encode(path), call);
+
   function writeFile(path, bytes) {
-    const folder = path.substring(0, path.lastIndexOf('/'));
-    FS.mkdirTree(folder);
-    FS.writeFile(path, bytes);
+    withName(path, (name) => withBytes(bytes, (at) => Module._zimrona_put_file(name, at,
+                                                                               bytes.length)));
   }
 
   function removeFile(path) {
-    try {
-      FS.unlink(path);
-    } catch (error) {
-      // Not there.
-    }
+    withName(path, (name) => Module._zimrona_remove_file(name));
+  }
+
+  function bundledStories() {
+    const at = Module._zimrona_bundled_stories();
+    return HEAPU8.slice(at, at + Module._zimrona_bundled_stories_size());
   }
 
   // Where this game's files came from, to be named when the game refuses one: [word, name].
@@ -329,7 +344,7 @@ var page = (function () {
     const from = (key) => picked[key] ? ['fromPick', picked[key].name]
         : served[key] ? ['fromServer', key] : null;
     const stories = teachers ? teachers.stories : pickedBytes('stories.dat') ||
-        served['stories.dat'] || teacherHooks.classStories() || FS.readFile('/bundled/stories.dat');
+        served['stories.dat'] || teacherHooks.classStories() || bundledStories();
     sources.stories = teachers ? ['fromWorkshop'] : from('stories.dat') ||
         (teacherHooks.classStories() ? ['fromClass'] : ['fromBundle']);
     writeFile(kGameFolder + '/stories.dat', stories);
@@ -348,7 +363,7 @@ var page = (function () {
     }
     if (network) writeFile(kGameFolder + '/qelt/heb/teacher.def', network);
     else removeFile(kGameFolder + '/qelt/heb/teacher.def');
-    FS.chdir(kGameFolder);
+    withName(kGameFolder, (name) => Module._zimrona_change_folder(name));
     // "Play now" starts at the passage being written, when the teacher file leaves it open.
     Module._zimrona_first_choice(teachers ? teachers.topic || 0 : 0,
                                  teachers ? teachers.passage || 0 : 0);
@@ -896,7 +911,7 @@ var page = (function () {
                    from: picked['stories.dat'] ? 'picked' : 'served' };
         }
         if (classPage) return Object.assign({}, classPage, { from: 'class' });
-        return { stories: FS.readFile('/bundled/stories.dat'), teacher, from: 'bundled' };
+        return { stories: bundledStories(), teacher, from: 'bundled' };
       },
       // Restarts the game on these stories and choices, nothing saved.
       play(files) {

@@ -3,12 +3,15 @@
 # fetch a separate .wasm or .data file). Beside it, for a page served from a web server only: the
 # web app manifest, the offline helper (a service worker) and the icons, so it can be installed.
 # The teachers' workshop rides in it, started only when opened.
-zimrona_room(zimrona_host_web host/web DEPS zimrona_host_run zimrona_platform)
+# (web_files.cpp goes into the platform's library: the build's choice of the DOS files' system.)
+zimrona_room(zimrona_host_web host/web EXCLUDE "web_files\\.cpp$" DEPS zimrona_host_run
+  zimrona_platform)
 
 set(web_folder ${PROJECT_SOURCE_DIR}/src/host/web)
 set(web_exports _main _zimrona_key _zimrona_key_text _zimrona_restart _zimrona_timer
   _zimrona_fill_audio _zimrona_audio_quiet _zimrona_first_choice _zimrona_scale_resize
-  _zimrona_scale_draw)
+  _zimrona_scale_draw _zimrona_put_file _zimrona_remove_file _zimrona_change_folder
+  _zimrona_bundled_stories _zimrona_bundled_stories_size _malloc _free)
 list(JOIN web_exports "," web_exports_list)
 set(web_never_wait 'std::*' "'void std::*'" "'operator new*'" '*printf*' printf_core out pop_arg pad
   fmt_fp __dynamic_cast '__cxa_*' '__cxxabiv1::*' 'SetSpeakerGate*' 'ProgramSpeakerChannel*'
@@ -89,11 +92,25 @@ set(web_shell ${PROJECT_BINARY_DIR}/web/shell.html)
 configure_file(${web_folder}/shell.html ${web_shell} @ONLY)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${web_icon})
 
-add_executable(zimrona_page src/shell/main.cpp)
+# The bundled stories in the program's own memory, from data/stories.dat.
+set(bundled_stories ${PROJECT_SOURCE_DIR}/data/stories.dat)
+file(READ ${bundled_stories} bundled_hex HEX)
+string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bundled_bytes "${bundled_hex}")
+string(LENGTH "${bundled_hex}" bundled_size)
+math(EXPR bundled_size "${bundled_size} / 2")
+file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/web/bundled_stories.cpp CONTENT
+"// Made by the build from data/stories.dat: the stories the page plays when no other are given.
+#include <cstddef>
+extern const unsigned char kBundledStories[] = {${bundled_bytes} 0};
+extern const std::size_t kBundledStoriesSize = ${bundled_size};
+")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${bundled_stories})
+
+add_executable(zimrona_page src/shell/main.cpp ${PROJECT_BINARY_DIR}/web/bundled_stories.cpp)
 add_dependencies(zimrona_page zimrona_workshop_program)
 set_target_properties(zimrona_page PROPERTIES OUTPUT_NAME zimrona SUFFIX .html
   LINK_DEPENDS "${web_shell};${web_folder}/page.js;${web_folder}/start.js;${web_folder}/inflate.js;\
-${web_folder}/split_program.cmake;${PROJECT_SOURCE_DIR}/data/stories.dat;\
+${web_folder}/split_program.cmake;\
 ${web_folder}/workshop.js;${web_folder}/workshop.css;${PROJECT_SOURCE_DIR}/data/stories.txt;\
 ${CMAKE_CURRENT_BINARY_DIR}/zimrona-workshop.js;${CMAKE_CURRENT_BINARY_DIR}/zimrona-workshop.wasm")
 target_compile_options(zimrona_page PRIVATE ${ZIMRONA_WARNINGS})
@@ -110,7 +127,8 @@ target_link_options(zimrona_page PRIVATE
   # Debian's emscripten cannot minify the HTML.
   -sMINIFY_HTML=0
   -sEXPORTED_FUNCTIONS=${web_exports_list}
-  "SHELL:--embed-file ${PROJECT_SOURCE_DIR}/data/stories.dat@/bundled/stories.dat"
+  # The game's files lie in the program's memory (web_files.cpp): no file system to start.
+  -sFILESYSTEM=0
   "SHELL:--shell-file ${web_shell}"
   "SHELL:--pre-js ${web_folder}/page.js")
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "host/web/private/web_files.h"
 #include "platform/video_card.h"
 
 namespace {
@@ -42,6 +43,9 @@ EM_JS(void, page_game_ended, (const char* message), {
 int page_calls = 0;  // calls of the page's that run now
 
 }  // namespace
+
+extern const unsigned char kBundledStories[];
+extern const std::size_t kBundledStoriesSize;
 
 PageCall::PageCall() {
   ++page_calls;
@@ -124,3 +128,32 @@ void PageGameEnded(const std::string& message) {
 double PageNowMs() {
   return emscripten_get_now();
 }
+
+extern "C" {
+
+// The page's side of the game's folder (page.js, prepareFiles).
+EMSCRIPTEN_KEEPALIVE void zimrona_put_file(const char* path, const char* bytes, std::size_t size) {
+  const PageCall call;
+  WebPutFile(path, std::string(bytes, size));
+}
+
+EMSCRIPTEN_KEEPALIVE void zimrona_remove_file(const char* path) {
+  const PageCall call;
+  WebRemoveFile(path);
+}
+
+EMSCRIPTEN_KEEPALIVE void zimrona_change_folder(const char* path) {
+  const PageCall call;
+  WebChangeFolder(path);
+}
+
+// The bundled stories (bundled_stories.cpp, made by the build).
+EMSCRIPTEN_KEEPALIVE const unsigned char* zimrona_bundled_stories() {
+  return kBundledStories;
+}
+
+EMSCRIPTEN_KEEPALIVE std::size_t zimrona_bundled_stories_size() {
+  return kBundledStoriesSize;
+}
+
+}  // extern "C"
