@@ -41,6 +41,11 @@ if(failed OR packed STREQUAL "")
   message(FATAL_ERROR "${PAGE}: the machine code could not be gzipped")
 endif()
 
+# Chromium compiles every function of a script that begins so while it reads it, on its own thread,
+# instead of each on the page's thread at its first call (nearly all of them run at the start);
+# other browsers read a comment.
+set(hint "//# allFunctionsCalledOnLoad\n")
+
 file(READ "${INFLATE}" inflate)
 file(READ "${START}" start)
 set(start "${inflate}\n${start}")
@@ -52,5 +57,5 @@ foreach(text IN ITEMS glue_head glue_tail start)
   endif()
 endforeach()
 file(WRITE "${PAGE}" "${head}<script type=\"text/plain\" id=\"zimrona-machine-code\">${packed}</script>
-<script type=\"text/plain\" id=\"zimrona-program\">${glue_head}${glue_tail}</script>
+<script type=\"text/plain\" id=\"zimrona-program\">${hint}${glue_head}${glue_tail}</script>
 <script>${start}</script>${tail}")
