@@ -320,6 +320,8 @@ describe('sharing', () => {
     const saved = await download(page, '#workshop-save-class');
     await page.context().close();
     assert.equal(path.basename(saved), 'כיתה ג2.html');
+    // In ASCII alone, as the game's own page, the teacher's Hebrew and "</script>" kept.
+    assert.ok(!/[^\x00-\x7f]/.test(fs.readFileSync(saved, 'utf8')));
     const alone = fs.mkdtempSync(path.join(os.tmpdir(), 'zimrona-class-'));
     fs.copyFileSync(saved, path.join(alone, 'page.html'));
 
@@ -359,7 +361,10 @@ describe('sharing', () => {
 
     // Edited by hand: named, and the bundled stories play.
     const html = fs.readFileSync(saved, 'utf8');
-    const tampered = html.replace('היונה עפה', 'היונה רצה');
+    // The page holds its Hebrew as \u escapes (ASCII alone).
+    const escaped = (text) =>
+      text.replace(/[^\x00-\x7f]/g, (c) => '\\u' + c.charCodeAt(0).toString(16).padStart(4, '0'));
+    const tampered = html.replace(escaped('היונה עפה'), escaped('היונה רצה'));
     assert.notEqual(tampered, html);
     fs.writeFileSync(path.join(alone, 'tampered.html'), tampered);
     const other = await open(pathToFileURL(path.join(alone, 'tampered.html')).href);

@@ -110,7 +110,7 @@ add_executable(zimrona_page src/shell/main.cpp ${PROJECT_BINARY_DIR}/web/bundled
 add_dependencies(zimrona_page zimrona_workshop_program)
 set_target_properties(zimrona_page PROPERTIES OUTPUT_NAME zimrona SUFFIX .html
   LINK_DEPENDS "${web_shell};${web_folder}/page.js;${web_folder}/start.js;${web_folder}/inflate.js;\
-${web_folder}/split_program.cmake;\
+${web_folder}/split_program.cmake;${web_folder}/ascii.js;${web_folder}/ascii_page.mjs;\
 ${web_folder}/workshop.js;${web_folder}/workshop.css;${PROJECT_SOURCE_DIR}/data/stories.txt;\
 ${CMAKE_CURRENT_BINARY_DIR}/zimrona-workshop.js;${CMAKE_CURRENT_BINARY_DIR}/zimrona-workshop.wasm")
 target_compile_options(zimrona_page PRIVATE ${ZIMRONA_WARNINGS})
@@ -143,7 +143,8 @@ add_custom_command(TARGET zimrona_page PRE_LINK
 # The page's start in place of emscripten's script, once it is linked.
 add_custom_command(TARGET zimrona_page POST_BUILD
   COMMAND ${CMAKE_COMMAND} -DPAGE=$<TARGET_FILE:zimrona_page> -DSTART=${web_folder}/start.js
-    -DINFLATE=${web_folder}/inflate.js -P ${web_folder}/split_program.cmake
+    -DINFLATE=${web_folder}/inflate.js -DASCII=${web_folder}/ascii.js
+    -P ${web_folder}/split_program.cmake
   VERBATIM)
 
 # The workshop put into the page once it is linked.
@@ -157,6 +158,13 @@ list(JOIN workshop_parts "|" workshop_parts)
 add_custom_command(TARGET zimrona_page POST_BUILD
   COMMAND ${CMAKE_COMMAND} -DPAGE=$<TARGET_FILE:zimrona_page> "-DPARTS=${workshop_parts}"
     -P ${web_folder}/workshop/embed_workshop.cmake
+  VERBATIM)
+
+# Last, the page made ASCII alone (ascii.js), by node (which emscripten runs on too).
+find_program(ZIMRONA_NODE node NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+add_custom_command(TARGET zimrona_page POST_BUILD
+  COMMAND ${ZIMRONA_NODE} ${web_folder}/ascii_page.mjs ${web_folder}/ascii.js
+    $<TARGET_FILE:zimrona_page>
   VERBATIM)
 
 # The Hebrew dictionary beside the page, for the workshop's spelling when the page is served.

@@ -401,7 +401,9 @@ window.zimronaWorkshopStart = function (page) {
       const end = html.lastIndexOf('</body>');
       html = end < 0 ? html + parts : html.slice(0, end) + parts + html.slice(end);
     }
-    return html;
+    // In ASCII alone, as the game's own page (ascii.js, in the page's start), which a browser
+    // reads faster; a page made before it had its own start, without the function.
+    return typeof asciiPage === 'function' ? asciiPage(html) : html;
   }
 
   // --- The draft, kept in the browser as it is typed. ---
