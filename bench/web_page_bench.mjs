@@ -102,8 +102,7 @@ async function cpuPercents(groups) {
   return groups.map((pids, i) => (100 * (cpuTicks(pids) - start[i])) / kClockTicks / seconds);
 }
 
-// A new page in a context of its own. Chromium may put pages of one site in one renderer, so the
-// pages are measured one at a time, by all the renderers' CPU.
+// A new page in a context of its own.
 async function openPage(url) {
   const context = await browser.newContext({ viewport: kViewport });
   const page = await context.newPage();
@@ -219,45 +218,52 @@ try {
         times[2] - kPausesMs <= limit);
   }
 
-  // --- The bare pages, each alone. ---
-  const floors = {};
-  for (const [name, query] of [['canvas', ''], ['canvas and sound', '?sound']]) {
-    const floor = await openPage(server.base + 'floor.html' + query);
-    await floor.page.waitForTimeout(1000);  // past its first frames
-    if (query !== '' && !(await floor.page.evaluate(() => window.soundRuns()))) {
-      console.log('  (the bare page\'s sound did not run)');
-    }
-    [floors[name]] = await cpuPercents([renderers(pid)]);
-    row(`bare page, ${name}, ${kCpuSeconds} s (%)`, floors[name].toFixed(2), '', true);
-    await floor.context.close();
-  }
-
-  // --- The renderer's CPU while the game waits for keys. ---
+  // --- The renderer's CPU while the game waits for keys, beside a bare page at the same time. ---
+  // The bare page comes from another site (localhost in place of 127.0.0.1), so Chromium gives it a
+  // renderer of its own; both are measured over the same seconds, so that whatever else the
+  // machine does falls on both alike (measured one after the other, the ratios moved from 0.8 to
+  // 1.7 between runs).
   const gamePage = await openPage(server.url + kQuery);
+  const gameRenderers = renderers(pid);
   const page = gamePage.page;
   await settled(page);
   const view = await page.evaluate(() => window.zimrona.view);
   console.log(`the picture: ${view.width}x${view.height}, ${view.smooth ? 'smoothed down from x' +
               view.factor : 'x' + view.factor}`);
-  const [settings] = await cpuPercents([renderers(pid)]);
+  const [settings] = await cpuPercents([gameRenderers]);
   row(`renderer CPU, settings screen, ${kCpuSeconds} s (%)`, settings.toFixed(2), 'under 1',
       settings < 1);
+  const floorBase = server.base.replace('127.0.0.1', 'localhost');
+  async function besideBarePage(query) {
+    const floor = await openPage(floorBase + 'floor.html' + query);
+    const floorRenderers = renderers(pid).filter((p) => !gameRenderers.includes(p));
+    await floor.page.waitForTimeout(1000);  // past its first frames
+    if (query !== '' && !(await floor.page.evaluate(() => window.soundRuns()))) {
+      console.log('  (the bare page\'s sound did not run)');
+    }
+    if (floorRenderers.length === 0) throw new Error('the bare page has no renderer of its own');
+    const [game, bare] = await cpuPercents([gameRenderers, floorRenderers]);
+    await floor.context.close();
+    return [game, bare];
+  }
   await page.keyboard.press('v');
   await waitForScreen(page, (s) => s.columns === 40 && s.rows[2].includes('\u25AC'));
   await page.keyboard.press('c');  // the sound starts with the first key
   // The guess's tones end, and two quiet seconds later the sound sleeps: the pupil thinks.
   await page.waitForTimeout(3500);
-  const [play] = await cpuPercents([renderers(pid)]);
-  const playRatio = play / floors.canvas;
+  const [play, bareCanvas] = await besideBarePage('');
+  const playRatio = play / bareCanvas;
   row(`renderer CPU, in play, ${kCpuSeconds} s (%)`, play.toFixed(2), '', true);
+  row(`  the bare canvas beside it (%)`, bareCanvas.toFixed(2), '', true);
   row('  beside the bare canvas (ratio)', playRatio.toFixed(2), `at most ${kLimitPlayRatio}`,
       playRatio <= kLimitPlayRatio);
   for (let i = 0; i < 3; ++i) await page.keyboard.press('c');
   await waitForScreen(page, '(ל\\כ) ?בוש קחשל');  // the replay question, with its tune
-  const [tune] = await cpuPercents([renderers(pid)]);
+  const [tune, bareSound] = await besideBarePage('?sound');
   const playing = await page.evaluate(() => window.zimrona.soundPlaying);
-  const tuneRatio = tune / floors['canvas and sound'];
+  const tuneRatio = tune / bareSound;
   row(`renderer CPU, a tune playing, ${kCpuSeconds} s (%)`, tune.toFixed(2), '', playing);
+  row(`  the bare canvas and sound beside it (%)`, bareSound.toFixed(2), '', true);
   row('  beside the bare canvas and sound (ratio)', tuneRatio.toFixed(2),
       `at most ${kLimitTuneRatio}`, tuneRatio <= kLimitTuneRatio);
   if (!playing) console.log('  (the sound did not run)');

@@ -78,9 +78,12 @@ class PageTicks : public TickSource {
   }
 
   // How soon the timer must come back: for the next tick while a tune's handler is in the vector,
-  // otherwise for a batch of the system clock's.
+  // otherwise for a batch of the system clock's. While the sound's clock leads, it runs the ticks
+  // and the timer only looks in as rarely as in Run (asked at every wait of the game's, a tick due
+  // "now" would wake the page once more for each of them).
   int WantedPeriodMs(double now_ms) const {
     if (GetTimerVector() == SystemClockTick) return kSystemClockBatchMs;
+    if (AudioClockLeads()) return static_cast<int>(kAudioClockLeadMs);
     return std::clamp(static_cast<int>(std::ceil(next_ms_ - now_ms)), 1, kSystemClockBatchMs);
   }
 
