@@ -56,7 +56,7 @@ HaltCleanup::HaltCleanup(Undo undo, void* owner) : undo_(undo), owner_(owner), b
 }
 
 HaltCleanup::~HaltCleanup() {
-  // Scopes end inside out; one already undone by a runner is no longer held.
+  // Scopes end inside out; one already undone by a halt is no longer held.
   if (innermost == this) innermost = below_;
 }
 

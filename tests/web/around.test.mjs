@@ -1,11 +1,11 @@
 // The page around the picture: its words (Hebrew first, English when asked, remembered), what it
 // tells of its files, its controls from the keyboard, its icon, and the app that plays offline.
 import assert from 'node:assert/strict';
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 import { pathToFileURL } from 'node:url';
 
 import {
-  launch, openPage, pagePath, screen, serve, settled, storyFile, waitForScreen, withServer,
+  pagePath, screen, serve, settled, sharedBrowser, storyFile, waitForScreen, withServer,
 } from './support.mjs';
 
 const kStories = storyFile([
@@ -16,16 +16,8 @@ const kServedTopic = 'תויח';  // on the screen, in visual order
 const kBadStories = Buffer.from('no topics here\r\n');
 const kBundled = 'משחקים בסיפורים המצורפים';
 
-let browser;
-before(async () => {
-  browser = await launch();
-});
-after(async () => {
-  await browser.close();
-});
-
-const open = (url, options = {}) =>
-  openPage(browser, url, { viewport: { width: 1366, height: 768 }, ...options });
+const shared = sharedBrowser({ viewport: { width: 1366, height: 768 } });
+const { open } = shared;
 
 
 const answer = (status, body = '', type = 'text/html') => (request, response) => {
@@ -70,7 +62,7 @@ describe('the served files, told in a notice that names the file', () => {
       'stories.dat': (request, response) => setTimeout(() => answer(200, kStories,
         'application/octet-stream')(request, response), 1500),
     }, async (server) => {
-      const context = await browser.newContext();
+      const context = await shared.browser.newContext();
       // The page's own time when the notice first shows.
       await context.addInitScript(() => {
         new MutationObserver(() => {

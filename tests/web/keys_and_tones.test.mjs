@@ -4,10 +4,10 @@
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 
-import { launch, screen, serve, settled, waitForScreen } from './support.mjs';
+import { screen, serve, settled, sharedBrowser, waitForScreen } from './support.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 // 39 two-letter words whose last letters the first completion type hides: the alphabet, then
@@ -16,17 +16,11 @@ const kStories = fs.readFileSync(path.join(here, '../fixtures/typed_ahead/storie
 const kAlphabet = [...Array(27)].map((_, i) => String.fromCodePoint(0x5D0 + i));
 const kSampleRate = 48000;
 
-let browser;
-before(async () => {
-  browser = await launch();
-});
-after(async () => {
-  await browser.close();
-});
+const shared = sharedBrowser();
 
 // The page playing the fixture's passage, its sound started by the first key.
 async function playing(server) {
-  const context = await browser.newContext({ viewport: { width: 1400, height: 1000 } });
+  const context = await shared.browser.newContext({ viewport: { width: 1400, height: 1000 } });
   const page = await context.newPage();
   await page.goto(server.url);
   await settled(page);

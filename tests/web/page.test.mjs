@@ -1,11 +1,11 @@
 // The game as a web page, end to end in headless Chromium: the page is the one `make web` builds,
 // read back through its test hook (window.zimrona) and its screenshots.
 import assert from 'node:assert/strict';
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 import { pathToFileURL } from 'node:url';
 
 import {
-  firstBundledTopic, launch, openPage, pagePath, screen, settled, storyFile, teacherFile,
+  firstBundledTopic, pagePath, screen, settled, sharedBrowser, storyFile, teacherFile,
   typeHebrew, waitForScreen, withServer,
 } from './support.mjs';
 
@@ -34,16 +34,7 @@ function passageRow(s) {
   return s.rows[2];
 }
 
-let browser;
-before(async () => {
-  browser = await launch();
-});
-after(async () => {
-  await browser.close();
-});
-
-const open = (url, options = {}) =>
-  openPage(browser, url, { viewport: { width: 1400, height: 1000 }, ...options });
+const { open } = sharedBrowser({ viewport: { width: 1400, height: 1000 } });
 
 
 describe('the settings screen', () => {
@@ -64,19 +55,16 @@ describe('the settings screen', () => {
 
   test('comes in a browser without a decompressor of its own, from file:// as well', async () => {
     // Safari before 16.4 and Firefox before 113: the page inflates the machine code itself.
-    const context = await browser.newContext({ viewport: { width: 1400, height: 1000 } });
-    await context.addInitScript(() => {
-      delete window.DecompressionStream;
-      delete WebAssembly.compileStreaming;
+    const page = await open(pathToFileURL(pagePath).href, {
+      init: () => {
+        delete window.DecompressionStream;
+        delete WebAssembly.compileStreaming;
+      },
     });
-    const page = await context.newPage();
-    const errors = [];
-    page.on('pageerror', (error) => errors.push(error));
-    await page.goto(pathToFileURL(pagePath).href);
     await settled(page);
     assert.ok((await screen(page)).text.includes(firstBundledTopic()));
-    assert.deepEqual(errors, []);
-    await context.close();
+    assert.deepEqual(page.errors, []);
+    await page.context().close();
   });
 
   test('takes exactly the keys the game uses', async () => {

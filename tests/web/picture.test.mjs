@@ -6,29 +6,19 @@ import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 
-import { decodePng, launch, openPage, screen, serve, settled, waitForScreen } from './support.mjs';
+import { decodePng, screen, settled, sharedBrowser, waitForScreen } from './support.mjs';
 
 // The independent reference: Debian's ImageMagick (a stand-in may sit earlier in PATH).
 const kConvert = process.env.ZIMRONA_CONVERT || '/usr/bin/convert';
 // ImageMagick keeps 16 bits between its two passes, the page a float: they may round apart.
 const kTolerance = 2;
 
-let browser;
-let server;
-before(async () => {
-  browser = await launch();
-  server = await serve({});
-});
-after(async () => {
-  await server.close();
-  await browser.close();
-});
+const shared = sharedBrowser({ viewport: { width: 1366, height: 768 }, server: true });
 
 async function open(query, options = {}) {
-  const page = await openPage(browser, server.url + query,
-                              { viewport: { width: 1366, height: 768 }, ...options });
+  const page = await shared.open(shared.server.url + query, options);
   await settled(page);
   return page;
 }

@@ -5,6 +5,7 @@ import http from 'node:http';
 import path from 'node:path';
 import zlib from 'node:zlib';
 import { fileURLToPath } from 'node:url';
+import { after, before } from 'node:test';
 import { chromium } from 'playwright-core';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -85,9 +86,28 @@ export function firstBundledTopic() {
   return [...bundledStories.subarray(start, end)].map(charOf).join('').trim();
 }
 
+// The browser a test file shares: launched before its tests and closed after them, with a server
+// of no files of its own beside it when asked for. open(url) opens a fresh page on it with the
+// file's own page options (its viewport).
+export function sharedBrowser({ server: withServer = false, ...pageOptions } = {}) {
+  const shared = { browser: null, server: null };
+  before(async () => {
+    shared.browser = await launch();
+    if (withServer) shared.server = await serve({});
+  });
+  after(async () => {
+    if (shared.server !== null) await shared.server.close();
+    await shared.browser.close();
+  });
+  shared.open = (url, options = {}) =>
+    openPage(shared.browser, url, { ...pageOptions, ...options });
+  return shared;
+}
+
 // A fresh browser context on the page, its script errors kept in page.errors.
-export async function openPage(browser, url, options = {}) {
+export async function openPage(browser, url, { init, ...options } = {}) {
   const context = await browser.newContext(options);
+  if (init) await context.addInitScript(init);  // run in the page before its own scripts
   const page = await context.newPage();
   page.errors = [];
   page.on('pageerror', (error) => page.errors.push(error));

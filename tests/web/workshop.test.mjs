@@ -6,11 +6,11 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 import { pathToFileURL } from 'node:url';
 
 import {
-  firstBundledTopic, launch, openPage, screen, serve, settled, storyFile, teacherFile,
+  firstBundledTopic, screen, serve, settled, sharedBrowser, storyFile, teacherFile,
   waitForScreen,
 } from './support.mjs';
 
@@ -33,20 +33,9 @@ const kSecondPassageOnScreen = visual('העורב');
 const kFirstTypeExample = visual('מעוניי\u25AC לשח\u25AC בהשלמ\u25AC מסו\u25AC ז\u25AC.');
 
 
-let browser;
-let server;
-before(async () => {
-  browser = await launch();
-  server = await serve({});
-});
-after(async () => {
-  await server.close();
-  await browser.close();
-});
-
-const open = (url, options = {}) =>
-  openPage(browser, url, { viewport: { width: 1300, height: 950 }, acceptDownloads: true,
-                           ...options });
+const shared = sharedBrowser({ viewport: { width: 1300, height: 950 }, acceptDownloads: true,
+                               server: true });
+const { open } = shared;
 
 async function openWorkshop(page) {
   await page.click('#teachers');
@@ -94,7 +83,7 @@ describe('writing in the workshop', () => {
   test('a 41-character line is a fault with its line number until it is mended; a final form ' +
        'inside a word and a plain one at its end are warned of; a click selects the line',
        async () => {
-    const page = await open(server.url);
+    const page = await open(shared.server.url);
     await settled(page);
     await openWorkshop(page);
     const long = 'הדבורה עפה מפרח לפרח ואוספת צוף מתוק מאוד';
@@ -133,7 +122,7 @@ describe('writing in the workshop', () => {
 
   test('pasted vowel points, cantillation and direction marks are named and taken out in one ' +
        'click, which undo brings back', async () => {
-    const page = await open(server.url);
+    const page = await open(shared.server.url);
     await settled(page);
     await openWorkshop(page);
     const pasted = kSource.replace('היונה', '\u200Fהַיּוֹנָה\u0591\u202B').replace('הוא', 'הוּא\u2066');
@@ -151,7 +140,7 @@ describe('writing in the workshop', () => {
   });
 
   test('topic and passage buttons put the markers in after the caret\'s line', async () => {
-    const page = await open(server.url);
+    const page = await open(shared.server.url);
     await settled(page);
     await openWorkshop(page);
     await typeSource(page, kSource);
@@ -195,7 +184,7 @@ describe('spelling', () => {
 
   test('without one it says so once and checks the rest; a dictionary picked once is kept',
        async () => {
-    const page = await open(server.url);
+    const page = await open(shared.server.url);
     await settled(page);
     await openWorkshop(page);
     await page.waitForFunction(() => window.zimronaWorkshop.dictionary === 'missing');
@@ -220,7 +209,7 @@ describe('spelling', () => {
 describe('trying the stories', () => {
   test('play now plays the new stories at the passage being written, with the form\'s choices; ' +
        'a disabled completion type shows grey', async () => {
-    const page = await open(server.url);
+    const page = await open(shared.server.url);
     await settled(page);
     await openWorkshop(page);
     await typeSource(page, kSource);
@@ -253,7 +242,7 @@ describe('trying the stories', () => {
   });
 
   test('the form warns as the teacher tool does, and a teacher.def opens in it', async () => {
-    const page = await open(server.url);
+    const page = await open(shared.server.url);
     await settled(page);
     await openWorkshop(page);
     await typeSource(page, kSource);
@@ -307,7 +296,7 @@ describe('the teacher file the page plays', () => {
 describe('sharing', () => {
   test('the class page plays from file:// in a fresh browser with nothing beside it, the ' +
        'choices in force, and opens in the workshop again', async () => {
-    const page = await open(server.url);
+    const page = await open(shared.server.url);
     await settled(page);
     await openWorkshop(page);
     // A "$'" and a "<" of the teacher's own go into the page and back as they are.
@@ -325,7 +314,7 @@ describe('sharing', () => {
     const alone = fs.mkdtempSync(path.join(os.tmpdir(), 'zimrona-class-'));
     fs.copyFileSync(saved, path.join(alone, 'page.html'));
 
-    const fresh = await browser.newContext({ viewport: { width: 1300, height: 950 } });
+    const fresh = await shared.browser.newContext({ viewport: { width: 1300, height: 950 } });
     const classPage = await fresh.newPage();
     const errors = [];
     classPage.on('pageerror', (e) => errors.push(e));
@@ -376,7 +365,7 @@ describe('sharing', () => {
   });
 
   test('the link plays the stories and opens them in the workshop', async () => {
-    const page = await open(server.url);
+    const page = await open(shared.server.url);
     await settled(page);
     await openWorkshop(page);
     await typeSource(page, kSource);
@@ -412,7 +401,7 @@ describe('sharing', () => {
   });
 
   test('a long link is still made, with a note that the class page suits better', async () => {
-    const page = await open(server.url);
+    const page = await open(shared.server.url);
     await settled(page);
     await openWorkshop(page);
     await page.click('#workshop-tab-share');
@@ -443,14 +432,14 @@ describe('bad input', () => {
 
   test('broken links are named in Hebrew, the bundled stories play and the draft stays',
        async () => {
-    const page = await open(server.url);
+    const page = await open(shared.server.url);
     await settled(page);
     await openWorkshop(page);
     await typeSource(page, kSource + 'טיוטה שלא נשמרה\n');
     const draft = await page.evaluate(() => localStorage.getItem('zimrona.workshop.draft'));
     for (const [name, hash, expected] of cases) {
       await page.goto('about:blank');
-      await page.goto(server.url + hash);
+      await page.goto(shared.server.url + hash);
       await settled(page);
       assert.ok((await screen(page)).text.includes(firstBundledTopic()), name);
       const notice = await page.textContent('#teacher-notice');
@@ -465,7 +454,7 @@ describe('bad input', () => {
 
   test('a file of the wrong kind opened in the workshop is named and changes nothing',
        async () => {
-    const page = await open(server.url);
+    const page = await open(shared.server.url);
     await settled(page);
     await openWorkshop(page);
     await typeSource(page, kSource);
@@ -491,7 +480,7 @@ describe('bad input', () => {
 
 describe('the draft', () => {
   test('is there after a reload; opening other stories asks before it replaces it', async () => {
-    const page = await open(server.url);
+    const page = await open(shared.server.url);
     await settled(page);
     await openWorkshop(page);
     await typeSource(page, kSource);
@@ -517,7 +506,7 @@ describe('the draft', () => {
 describe('opening and closing', () => {
   test('#teacher opens it over the game, its typing never reaches the game, Esc closes it',
        async () => {
-    const page = await open(server.url + '#teacher');
+    const page = await open(shared.server.url + '#teacher');
     await settled(page);
     await page.waitForSelector('#workshop:not([hidden])');
     assert.equal(await page.getAttribute('#workshop', 'lang'), 'he');

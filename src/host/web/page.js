@@ -848,7 +848,7 @@ var page = (function () {
     // A part of the workshop as the page holds it, gzipped and in base64 (less of the page for
     // the browser to read before the game starts), as a response to read it from.
     function unpacked(id) {
-      const packed = Uint8Array.from(atob($(id).textContent.trim()), (c) => c.charCodeAt(0));
+      const packed = bytesOfBase64($(id).textContent.trim());  // start.js
       return new Response(new Blob([packed]).stream().pipeThrough(new DecompressionStream('gzip')));
     }
 

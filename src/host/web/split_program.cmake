@@ -1,8 +1,8 @@
 # Takes emscripten's one script out of the page it made and puts in its place the machine code
 # (gzipped, in base64) and the script (as text), each in an element the browser neither runs nor
 # parses, and the page's start (inflate.js and start.js), which has the browser compile both on
-# threads of its own. The start brings ascii.js too, for the workshop's class pages. Run as
-# cmake -DPAGE=zimrona.html -DSTART=start.js -DINFLATE=inflate.js -DASCII=ascii.js -P.
+# threads of its own. Run as
+# cmake -DPAGE=zimrona.html -DSTART=start.js -DINFLATE=inflate.js -P split_program.cmake.
 file(READ "${PAGE}" page)
 string(FIND "${page}" "var Module=typeof Module" glue_at)
 if(glue_at EQUAL -1)
@@ -48,9 +48,8 @@ endif()
 set(hint "//# allFunctionsCalledOnLoad\n")
 
 file(READ "${INFLATE}" inflate)
-file(READ "${ASCII}" ascii)
 file(READ "${START}" start)
-set(start "${inflate}\n${ascii}\n${start}")
+set(start "${inflate}\n${start}")
 foreach(text IN ITEMS glue_head glue_tail start)
   string(TOLOWER "${${text}}" lower)
   string(FIND "${lower}" "</script" at)

@@ -6,22 +6,24 @@
 // thread before anything else can happen there, and that was a slow machine's longest wait.
 'use strict';
 
+// Base64 as bytes, for the page's start, the page and the workshop alike; throws on a character
+// that is not base64.
+function bytesOfBase64(text) {
+  if (typeof Uint8Array.fromBase64 === 'function') return Uint8Array.fromBase64(text);
+  const binary = atob(text);
+  const bytes = new Uint8Array(binary.length);
+  for (let i = 0; i < binary.length; ++i) bytes[i] = binary.charCodeAt(i);
+  return bytes;
+}
+
 (function () {
   const $ = (id) => document.getElementById(id);
 
   // The page as it came, for the teachers' class page: taken before anything here changes it.
   window.zimronaPageAsLoaded = document.documentElement.cloneNode(true);
 
-  function bytesOf(base64) {
-    if (typeof Uint8Array.fromBase64 === 'function') return Uint8Array.fromBase64(base64);
-    const text = atob(base64);
-    const bytes = new Uint8Array(text.length);
-    for (let i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i);
-    return bytes;
-  }
-
   function compiled() {
-    const packed = bytesOf($('zimrona-machine-code').textContent.trim());
+    const packed = bytesOfBase64($('zimrona-machine-code').textContent.trim());
     const byHand = () => WebAssembly.compile(inflateGzip(packed));
     if (typeof DecompressionStream !== 'function' ||
         typeof WebAssembly.compileStreaming !== 'function') {

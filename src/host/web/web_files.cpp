@@ -9,10 +9,10 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdint>
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/os_files.h"
@@ -62,6 +62,13 @@ int FoldersAbove(const std::string& path) {
   return 0;
 }
 
+// The file open as handle, or nullptr.
+OpenFile* Opened(int handle) {
+  const auto index = static_cast<std::size_t>(handle - 3);
+  if (handle < 3 || index >= handles.size() || !handles[index].open) return nullptr;
+  return &handles[index];
+}
+
 void MakeFoldersAbove(const std::string& path) {
   for (std::size_t slash = path.find('/', 1); slash != std::string::npos;
        slash = path.find('/', slash + 1)) {
@@ -106,19 +113,18 @@ int OsOpenPlainFile(const std::string& path, int access, int& handle) {
 
 int OsRead(int handle, void* buffer, std::size_t count, std::size_t& got) {
   got = 0;
-  const auto index = static_cast<std::size_t>(handle - 3);
-  if (handle < 3 || index >= handles.size() || !handles[index].open) return EBADF;
-  OpenFile& file = handles[index];
-  got = std::min(count, file.bytes.size() - file.at);
-  file.bytes.copy(static_cast<char*>(buffer), got, file.at);
-  file.at += got;
+  OpenFile* file = Opened(handle);
+  if (file == nullptr) return EBADF;
+  got = std::min(count, file->bytes.size() - file->at);
+  file->bytes.copy(static_cast<char*>(buffer), got, file->at);
+  file->at += got;
   return 0;
 }
 
 int OsClose(int handle) {
-  const auto index = static_cast<std::size_t>(handle - 3);
-  if (handle < 3 || index >= handles.size() || !handles[index].open) return EBADF;
-  handles[index] = OpenFile{};
+  OpenFile* file = Opened(handle);
+  if (file == nullptr) return EBADF;
+  *file = OpenFile{};
   return 0;
 }
 

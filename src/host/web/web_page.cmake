@@ -143,15 +143,14 @@ add_custom_command(TARGET zimrona_page PRE_LINK
 # The page's start in place of emscripten's script, once it is linked.
 add_custom_command(TARGET zimrona_page POST_BUILD
   COMMAND ${CMAKE_COMMAND} -DPAGE=$<TARGET_FILE:zimrona_page> -DSTART=${web_folder}/start.js
-    -DINFLATE=${web_folder}/inflate.js -DASCII=${web_folder}/ascii.js
-    -P ${web_folder}/split_program.cmake
+    -DINFLATE=${web_folder}/inflate.js -P ${web_folder}/split_program.cmake
   VERBATIM)
 
 # The workshop put into the page once it is linked.
 set(workshop_parts
   "zimrona-workshop-program=$<TARGET_FILE:zimrona_workshop_program>"
   "zimrona-workshop-wasm=$<TARGET_FILE_DIR:zimrona_workshop_program>/zimrona-workshop.wasm"
-  "zimrona-workshop-script=${web_folder}/workshop.js"
+  "zimrona-workshop-script=${web_folder}/workshop.js,${web_folder}/ascii.js"
   "zimrona-workshop-style=${web_folder}/workshop.css"
   "zimrona-workshop-stories=${PROJECT_SOURCE_DIR}/data/stories.txt")
 list(JOIN workshop_parts "|" workshop_parts)

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/web/private/web_files.h"
+#include "platform/colours.h"
 #include "platform/video_card.h"
 
 namespace {
@@ -80,7 +81,7 @@ void PageShowPicture(const std::uint32_t* pixels, int first, int end) {
   // code, rather than by the page's script, which runs slowly the first times. The canvas starts
   // black, as the video card's blank picture, which is never drawn.
   static std::vector<std::uint32_t> shown(static_cast<std::size_t>(kVideoWidth) * kVideoHeight,
-                                          0xFF000000U);
+                                          RgbaPixel(kTextPalette[kBlack]));
   first = std::max(first, 0);
   end = std::min(end, kVideoHeight);
   int left = kVideoWidth, right = 0, top = end, bottom = first;

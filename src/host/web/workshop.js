@@ -211,19 +211,12 @@ window.zimronaWorkshopStart = function (page) {
     return btoa(text);
   }
 
-  function fromBase64(text) {
-    const binary = atob(text);  // throws on a character that is not base64
-    const bytes = new Uint8Array(binary.length);
-    for (let i = 0; i < binary.length; ++i) bytes[i] = binary.charCodeAt(i);
-    return bytes;
-  }
-
   const toBase64Url = (bytes) =>
     toBase64(bytes).replace(/\+/g, '-').replace(/\//g, '_').replace(/=+$/, '');
 
   function fromBase64Url(text) {
     if (!/^[A-Za-z0-9_-]*$/.test(text) || text.length % 4 === 1) return null;
-    return fromBase64(text.replace(/-/g, '+').replace(/_/g, '/'));
+    return bytesOfBase64(text.replace(/-/g, '+').replace(/_/g, '/'));  // the page's start
   }
 
   const utf8 = new TextEncoder();
@@ -362,8 +355,8 @@ window.zimronaWorkshopStart = function (page) {
     }
     let stories, teacher = null;
     try {
-      stories = fromBase64(data.stories);
-      if (data.teacher !== null) teacher = fromBase64(data.teacher);
+      stories = bytesOfBase64(data.stories);
+      if (data.teacher !== null) teacher = bytesOfBase64(data.teacher);
     } catch (error) {
       return bad('הקבצים שבדף פגומים');
     }
@@ -401,9 +394,9 @@ window.zimronaWorkshopStart = function (page) {
       const end = html.lastIndexOf('</body>');
       html = end < 0 ? html + parts : html.slice(0, end) + parts + html.slice(end);
     }
-    // In ASCII alone, as the game's own page (ascii.js, in the page's start), which a browser
-    // reads faster; a page made before it had its own start, without the function.
-    return typeof asciiPage === 'function' ? asciiPage(html) : html;
+    // In ASCII alone, as the game's own page, which a browser reads faster (ascii.js, which
+    // comes with this script).
+    return asciiPage(html);
   }
 
   // --- The draft, kept in the browser as it is typed. ---
@@ -1138,8 +1131,8 @@ window.zimronaWorkshopStart = function (page) {
       if (draft) {
         setSource(draft.source);
         nameField.value = draft.name || '';
-        setTeacher(draft.base ? fromBase64(draft.base) : null);
-        if (draft.teacher && !draft.base) setTeacher(fromBase64(draft.teacher));
+        setTeacher(draft.base ? bytesOfBase64(draft.base) : null);
+        if (draft.teacher && !draft.base) setTeacher(bytesOfBase64(draft.teacher));
         session.saved = draft.saved !== false;
         check();
         const got = sourceOfPlaying();
