@@ -54,7 +54,7 @@ describe('the settings screen', () => {
   });
 
   test('comes in a browser without a decompressor of its own, from file:// as well', async () => {
-    // Safari before 16.4 and Firefox before 113: the page inflates the machine code itself.
+    // Safari before 16.4 and Firefox before 113: the game's start needs none.
     const page = await open(pathToFileURL(pagePath).href, {
       init: () => {
         delete window.DecompressionStream;

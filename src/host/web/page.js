@@ -256,8 +256,9 @@ var page = (function () {
     return html || (type.includes('text/html') && head.startsWith('<'));
   }
 
-  async function fetchServed(name) {
-    const abort = new AbortController();
+  // Asked for by the page's start (start.js), so that the answers come while the program is read
+  // and compiled, not after it.
+  async function fetchServed(name, { abort, answer }) {
     let slow = false;
     const timer = setTimeout(() => {
       slow = true;
@@ -266,7 +267,7 @@ var page = (function () {
     const loading = setTimeout(() => setNotice(name, { word: 'loading' }), kLoadingNoticeMs);
     let notice = null;
     try {
-      const response = await fetch(name, { cache: 'no-cache', signal: abort.signal });
+      const response = await answer;
       if (response.status === 404) {
         // Not there: the ordinary case, said nowhere.
       } else if (!response.ok) {
@@ -291,14 +292,10 @@ var page = (function () {
     setNotice(name, notice);
   }
 
-  // Asked for as the page starts, so that the answers come while the program is decoded and
-  // compiled, not after it: the game starts once they are in.
-  const gameFilesFetched = (() => {
-    if (fromFile) return null;  // browsers refuse fetches from file://
-    const names = ['stories.dat', 'teacher.def'];
-    if (networkMode) names.push('qelt/heb/teacher.def');
-    return Promise.all(names.map(fetchServed));
-  })();
+  // The game starts once they are in.
+  const asked = Object.entries(window.zimronaServed);
+  const gameFilesFetched = asked.length === 0 ? null
+      : Promise.all(asked.map(([name, asking]) => fetchServed(name, asking)));
 
   function fetchGameFiles() {
     if (gameFilesFetched === null) return;
@@ -943,41 +940,40 @@ var page = (function () {
       button.textContent = 'למורים';
       button.addEventListener('click', openWorkshop);
       $('controls').prepend(button);  // first of the page's controls
-      // The workshop's parts and the class's data stand after the program's script, and the
-      // program may start before the browser has read that far: they are looked at once it has.
+      // The workshop's parts stand after the program's script, and the program may start before
+      // the browser has read that far: they are looked at once it has.
       const parsed = document.readyState !== 'loading' ? Promise.resolve()
           : new Promise((resolve) => document.addEventListener('DOMContentLoaded', resolve));
+      // A class page's data stands in its head (makeClassPage in workshop.js), read by now.
+      const data = $('zimrona-class');
       const link = location.hash.startsWith('#s=') ? location.hash : null;
-      // The game waits for the teacher's stories to be checked; faulty ones are named and the
-      // stories it would otherwise play are played.
-      addRunDependency('teacher-stories');
-      parsed.then(() => {
-        const data = $('zimrona-class');
-        if (data === null && link === null) return null;
-        return loadWorkshop().then(async (w) => {
-          if (data !== null) {
-            const read = w.readClassPage(data.textContent);
-            if (read.ok) {
-              classPage = read.files;
-              showClassName(read.files.name);
-            } else {
-              notice(read.message);
-            }
-          }
-          if (link !== null) {
-            const read = await w.readLink(link);
-            if (read.ok) chosen = read.files;
-            else notice(read.message);
-          }
-        });
-      }).catch((error) => notice('שגיאה בקריאת הסיפורים של המורה: ' + error))
-        .finally(() => removeRunDependency('teacher-stories'));
       if (location.hash === '#teacher') parsed.then(openWorkshop);
       window.addEventListener('hashchange', () => {
         if (location.hash === '#teacher') openWorkshop();
         // A link pasted over the page's address: its stories are checked and played from the start.
         if (location.hash.startsWith('#s=')) location.reload();
       });
+      if (data === null && link === null) return;
+      // The game waits for the teacher's stories to be checked; faulty ones are named and the
+      // stories it would otherwise play are played.
+      addRunDependency('teacher-stories');
+      parsed.then(loadWorkshop).then(async (w) => {
+        if (data !== null) {
+          const read = w.readClassPage(data.textContent);
+          if (read.ok) {
+            classPage = read.files;
+            showClassName(read.files.name);
+          } else {
+            notice(read.message);
+          }
+        }
+        if (link !== null) {
+          const read = await w.readLink(link);
+          if (read.ok) chosen = read.files;
+          else notice(read.message);
+        }
+      }).catch((error) => notice('שגיאה בקריאת הסיפורים של המורה: ' + error))
+        .finally(() => removeRunDependency('teacher-stories'));
     }
 
     return {
@@ -1031,11 +1027,18 @@ var page = (function () {
 })();
 
 Module.page = page;
-// The machine code, compiled by the page's start (start.js) while this script was being read.
+// The machine code, compiled by the page's start (start.js) while this script was being read. Where
+// it is ready, the program starts in this very task: a promise's turn would wait behind whatever
+// else the page's thread has queued, on a slow machine for tens of milliseconds.
 Module.instantiateWasm = (imports, receive) => {
+  const module = window.zimronaCompiled;
+  if (module !== undefined) {
+    receive(new WebAssembly.Instance(module, imports), module);
+    return {};
+  }
   window.zimronaMachineCode
-      .then((module) => WebAssembly.instantiate(module, imports).then((instance) => {
-        receive(instance, module);
+      .then((compiled) => WebAssembly.instantiate(compiled, imports).then((instance) => {
+        receive(instance, compiled);
       }))
       .catch((error) => abort('the machine code could not be compiled: ' + error));
   return {};

@@ -1,8 +1,7 @@
-# Takes emscripten's one script out of the page it made and puts in its place the machine code
-# (gzipped, in base64) and the script (as text), each in an element the browser neither runs nor
-# parses, and the page's start (inflate.js and start.js), which has the browser compile both on
-# threads of its own. Run as
-# cmake -DPAGE=zimrona.html -DSTART=start.js -DINFLATE=inflate.js -P split_program.cmake.
+# Takes emscripten's one script out of the page it made and puts in its place the script (as text)
+# and the machine code (in base64), each in an element the browser neither runs nor parses, and the
+# page's start (start.js), which has the browser compile both on threads of its own. Run as
+# cmake -DPAGE=zimrona.html -DSTART=start.js -P split_program.cmake.
 file(READ "${PAGE}" page)
 string(FIND "${page}" "var Module=typeof Module" glue_at)
 if(glue_at EQUAL -1)
@@ -20,7 +19,9 @@ string(SUBSTRING "${rest}" 0 ${close} glue)
 math(EXPR after "${close} + 9")
 string(SUBSTRING "${rest}" ${after} -1 tail)
 
-# The machine code, which the script holds as the data: address of its file.
+# The machine code, which the script holds as the data: address of its file, in base64. It stays so,
+# not gzipped: inflating it cost a slow machine's page more at its start than reading the longer
+# text, and the browser then compiled it only as fast as the page's thread passed it on.
 set(prefix "data:application/octet-stream;base64,")
 string(FIND "${glue}" "wasmBinaryFile=\"${prefix}" code_at)
 if(code_at EQUAL -1)
@@ -33,23 +34,12 @@ string(SUBSTRING "${glue}" ${code_at} -1 glue_rest)
 string(FIND "${glue_rest}" "\"" code_end)
 string(SUBSTRING "${glue_rest}" 0 ${code_end} code)
 string(SUBSTRING "${glue_rest}" ${code_end} -1 glue_tail)
-set(code_file "${PAGE}.machine-code")
-file(WRITE "${code_file}" "${code}")
-execute_process(COMMAND sh -c "base64 -d < \"$1\" | gzip -9 -n | base64 -w 0" sh "${code_file}"
-  OUTPUT_VARIABLE packed RESULT_VARIABLE failed)
-file(REMOVE "${code_file}")
-if(failed OR packed STREQUAL "")
-  message(FATAL_ERROR "${PAGE}: the machine code could not be gzipped")
-endif()
-
 # Chromium compiles every function of a script that begins so while it reads it, on its own thread,
 # instead of each on the page's thread at its first call (nearly all of them run at the start);
 # other browsers read a comment.
 set(hint "//# allFunctionsCalledOnLoad\n")
 
-file(READ "${INFLATE}" inflate)
 file(READ "${START}" start)
-set(start "${inflate}\n${start}")
 foreach(text IN ITEMS glue_head glue_tail start)
   string(TOLOWER "${${text}}" lower)
   string(FIND "${lower}" "</script" at)
@@ -57,6 +47,8 @@ foreach(text IN ITEMS glue_head glue_tail start)
     message(FATAL_ERROR "${PAGE}: a script for the page holds </script")
   endif()
 endforeach()
-file(WRITE "${PAGE}" "${head}<script type=\"text/plain\" id=\"zimrona-machine-code\">${packed}</script>
-<script type=\"text/plain\" id=\"zimrona-program\">${hint}${glue_head}${glue_tail}</script>
-<script>${start}</script>${tail}")
+# The program's script first, so that the browser reads it while the page reads the machine code.
+file(WRITE "${PAGE}" "${head}<script type=\"text/plain\" id=\"zimrona-program\">${hint}${glue_head}${glue_tail}</script>
+<script>${start}</script>
+<script type=\"text/plain\" id=\"zimrona-machine-code\">${code}</script>
+<script>zimronaMachineCodeRead()</script>${tail}")

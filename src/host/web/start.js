@@ -1,9 +1,10 @@
-// The game's start, the one script written into the page. The machine code lies in the page
-// gzipped and in base64, the program's script as plain text, both in elements the browser neither
-// runs nor parses. Here the machine code is inflated and compiled on the browser's own threads as
-// the page goes on, and the script is handed to the browser as a file of its own, which it reads
-// and compiles on another thread too: a script written into the page is compiled on the page's
-// thread before anything else can happen there, and that was a slow machine's longest wait.
+// The game's start, the first script written into the page. The program's script lies in the page
+// as plain text before it, the machine code in base64 after it, both in elements the browser
+// neither runs nor parses. The script is handed to the browser as a file of its own, which it
+// reads and compiles on another thread (a script written into the page is compiled on the page's
+// thread before anything else can happen there, and that was a slow machine's longest wait); the
+// machine code is compiled on the browser's own threads as soon as the page has read it, which
+// the line after its element says (zimronaMachineCodeRead).
 'use strict';
 
 // Base64 as bytes, for the page's start, the page and the workshop alike; throws on a character
@@ -19,29 +20,53 @@ function bytesOfBase64(text) {
 (function () {
   const $ = (id) => document.getElementById(id);
 
-  // The page as it came, for the teachers' class page: taken before anything here changes it.
-  window.zimronaPageAsLoaded = document.documentElement.cloneNode(true);
+  // The page as it came, for the teachers' class page: taken before anything here changes it, and
+  // given the machine code's elements once they are read.
+  const pageAsLoaded = document.documentElement.cloneNode(true);
+  window.zimronaPageAsLoaded = pageAsLoaded;
 
-  function compiled() {
-    const packed = bytesOfBase64($('zimrona-machine-code').textContent.trim());
-    const byHand = () => WebAssembly.compile(inflateGzip(packed));
-    if (typeof DecompressionStream !== 'function' ||
-        typeof WebAssembly.compileStreaming !== 'function') {
-      return byHand();
+  // The program takes it as its own machine code (Module.instantiateWasm, in page.js): at once
+  // where it is compiled by the time the program's script has run, else once it is.
+  let read = null;
+  window.zimronaMachineCode = new Promise((resolve) => {
+    read = resolve;
+  });
+  window.zimronaMachineCodeRead = () => {
+    const code = $('zimrona-machine-code');
+    pageAsLoaded.querySelector('body').append(code.cloneNode(true),
+                                              document.currentScript.cloneNode(true));
+    read(WebAssembly.compile(bytesOfBase64(code.textContent.trim())));
+  };
+  window.zimronaMachineCode.then((module) => {
+    window.zimronaCompiled = module;
+  }, () => {
+    // Said by the program, which waits for it.
+  });
+
+  // The game's files a server may hold beside the page, asked for now so that the answers come
+  // while the program is read and compiled (fetchServed in page.js takes them). Browsers refuse
+  // fetches from file://.
+  window.zimronaServed = {};
+  if (location.protocol !== 'file:') {
+    const names = ['stories.dat', 'teacher.def'];
+    // Network mode looks for the teacher file in the network's folder too.
+    if ((new URLSearchParams(location.search).get('LIMKOS') || '') !== '') {
+      names.push('qelt/heb/teacher.def');
     }
-    const stream = new Blob([packed]).stream().pipeThrough(new DecompressionStream('gzip'));
-    return WebAssembly.compileStreaming(
-        new Response(stream, { headers: { 'Content-Type': 'application/wasm' } }))
-        .catch(byHand);
+    for (const name of names) {
+      const abort = new AbortController();
+      const answer = fetch(name, { cache: 'no-cache', signal: abort.signal });
+      answer.catch(() => {
+        // Said by the page, which waits for it.
+      });
+      window.zimronaServed[name] = { abort, answer };
+    }
   }
-
-  // The program takes it as its own machine code (Module.instantiateWasm, in page.js).
-  window.zimronaMachineCode = Promise.resolve().then(compiled);
 
   const program = document.createElement('script');
   program.src = URL.createObjectURL(
       new Blob([$('zimrona-program').textContent], { type: 'text/javascript' }));
-  // It runs once it is read (the elements before this one are there by then), and the page's load
-  // waits for it.
+  // It runs once it is read, and the page's load waits for it. Its set-up changes the page only
+  // once the machine code is compiled, so the copy above stays the page as it came.
   document.currentScript.after(program);
 })();
