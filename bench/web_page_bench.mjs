@@ -102,6 +102,35 @@ async function cpuPercents(groups) {
   return groups.map((pids, i) => (100 * (cpuTicks(pids) - start[i])) / kClockTicks / seconds);
 }
 
+// The renderer that runs a page: of the browser's renderers, the one whose CPU rises while the page
+// keeps its thread busy for a moment, and stays low while it does not. Another renderer (the
+// browser's spare one, one starting for a new context) may be busy meanwhile: counted with the
+// page, it once made the game's page seem a third dearer under the tune than it was.
+async function rendererOf(page) {
+  const gainsOver = async (candidates, work) => {
+    const before = candidates.map((p) => cpuTicks([p]));
+    await work();
+    return candidates.map((p, i) => cpuTicks([p]) - before[i]);
+  };
+  const kBusyMs = 300;
+  const busy = () => page.evaluate((ms) => {
+    const end = performance.now() + ms;
+    while (performance.now() < end) {
+      // Busy, on purpose.
+    }
+  }, kBusyMs);
+  const idle = () => new Promise((resolve) => setTimeout(resolve, kBusyMs));
+  const half = (kBusyMs / 1000) * kClockTicks / 2;
+  for (let attempt = 0; attempt < 5; ++attempt) {
+    const candidates = renderers(pid);
+    const whileBusy = await gainsOver(candidates, busy);
+    const whileIdle = await gainsOver(candidates, idle);
+    const found = candidates.filter((p, i) => whileBusy[i] >= half && whileIdle[i] < half / 3);
+    if (found.length === 1) return found;
+  }
+  throw new Error('the page\'s renderer was not found');
+}
+
 // A new page in a context of its own.
 async function openPage(url) {
   const context = await browser.newContext({ viewport: kViewport });
@@ -224,9 +253,9 @@ try {
   // machine does falls on both alike (measured one after the other, the ratios moved from 0.8 to
   // 1.7 between runs).
   const gamePage = await openPage(server.url + kQuery);
-  const gameRenderers = renderers(pid);
   const page = gamePage.page;
   await settled(page);
+  const gameRenderers = await rendererOf(page);
   const view = await page.evaluate(() => window.zimrona.view);
   console.log(`the picture: ${view.width}x${view.height}, ${view.smooth ? 'smoothed down from x' +
               view.factor : 'x' + view.factor}`);
@@ -236,12 +265,14 @@ try {
   const floorBase = server.base.replace('127.0.0.1', 'localhost');
   async function besideBarePage(query) {
     const floor = await openPage(floorBase + 'floor.html' + query);
-    const floorRenderers = renderers(pid).filter((p) => !gameRenderers.includes(p));
+    const floorRenderers = await rendererOf(floor.page);
     await floor.page.waitForTimeout(1000);  // past its first frames
     if (query !== '' && !(await floor.page.evaluate(() => window.soundRuns()))) {
       console.log('  (the bare page\'s sound did not run)');
     }
-    if (floorRenderers.length === 0) throw new Error('the bare page has no renderer of its own');
+    if (floorRenderers[0] === gameRenderers[0]) {
+      throw new Error('the bare page has no renderer of its own');
+    }
     const [game, bare] = await cpuPercents([gameRenderers, floorRenderers]);
     await floor.context.close();
     return [game, bare];
