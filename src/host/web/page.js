@@ -153,7 +153,8 @@ var page = (function () {
     }
   }
 
-  let language = storedLanguage() === 'en' ? 'en' : 'he';
+  // Read with the page's words, once the game first waits (setUpPage).
+  let language = 'he';
   const words = () => kWords[language];
 
   function setLanguage(chosen) {
@@ -267,14 +268,13 @@ var page = (function () {
     const loading = setTimeout(() => setNotice(name, { word: 'loading' }), kLoadingNoticeMs);
     let notice = null;
     try {
-      const response = await answer;
+      const { response, bytes } = await answer;
       if (response.status === 404) {
         // Not there: the ordinary case, said nowhere.
       } else if (!response.ok) {
         const refused = response.status === 401 || response.status === 403;
         notice = { word: refused ? 'refused' : 'failed', status: response.status };
       } else {
-        const bytes = new Uint8Array(await response.arrayBuffer());
         if (isWebPage(response, bytes)) {
           notice = { word: name === 'stories.dat' ? 'notStories' : 'notTeacher' };
         } else {
@@ -564,6 +564,7 @@ var page = (function () {
     state.wake = resolve;
     state.wakeOnKey = wakeOnKey;
     state.waitTimer = setTimeout(() => wake(true), ms);
+    setUpPage();  // the first time, within the wait's time
     if (view.smooth && view.drawing === 0) setTimeout(prepareScaler, 0);
   }
 
@@ -751,6 +752,7 @@ var page = (function () {
 
   // Called by the program when a game has ended, with its closing messages.
   function gameEnded(message) {
+    setUpPage();
     state.ended = true;
     line.ended = message;
     showLine();
@@ -786,11 +788,22 @@ var page = (function () {
     });
   }
 
+  // Called before the program starts: what the game needs before its first screen.
   function setUp() {
     setEnvironment();
-    setLanguage(language);
     fetchGameFiles();
     teacherHooks.setUp();
+  }
+
+  // The page's words and controls, set up as the game first waits (its first screen's pause), or
+  // ends before it ever does: until then the page's thread is the game's alone, which a slow
+  // machine's start needs. No key can reach the page before.
+  let pageSetUp = false;
+  function setUpPage() {
+    if (pageSetUp) return;
+    pageSetUp = true;
+    setLanguage(storedLanguage() === 'en' ? 'en' : 'he');
+    $('bar').hidden = false;
     $('files').hidden = !fromFile;
     $('pick').addEventListener('change', (event) => {
       pickFiles(event.target.files);

@@ -43,9 +43,9 @@ function bytesOfBase64(text) {
     // Said by the program, which waits for it.
   });
 
-  // The game's files a server may hold beside the page, asked for now so that the answers come
-  // while the program is read and compiled (fetchServed in page.js takes them). Browsers refuse
-  // fetches from file://.
+  // The game's files a server may hold beside the page, asked for now and read as they come, so
+  // that they are in while the program is read and compiled (fetchServed in page.js takes the
+  // answer and the file's bytes). Browsers refuse fetches from file://.
   window.zimronaServed = {};
   if (location.protocol !== 'file:') {
     const names = ['stories.dat', 'teacher.def'];
@@ -55,7 +55,11 @@ function bytesOfBase64(text) {
     }
     for (const name of names) {
       const abort = new AbortController();
-      const answer = fetch(name, { cache: 'no-cache', signal: abort.signal });
+      const answer = fetch(name, { cache: 'no-cache', signal: abort.signal })
+          .then(async (response) => ({
+            response,
+            bytes: response.ok ? new Uint8Array(await response.arrayBuffer()) : null,
+          }));
       answer.catch(() => {
         // Said by the page, which waits for it.
       });
