@@ -292,15 +292,14 @@ var page = (function () {
     setNotice(name, notice);
   }
 
-  // The game starts once they are in.
-  const asked = Object.entries(window.zimronaServed);
-  const gameFilesFetched = asked.length === 0 ? null
-      : Promise.all(asked.map(([name, asking]) => fetchServed(name, asking)));
-
+  // The game starts once they are in. Asked for by now: the program starts only once its machine
+  // code is compiled, which was begun just before.
   function fetchGameFiles() {
-    if (gameFilesFetched === null) return;
+    const asked = Object.entries(window.zimronaServed);
+    if (asked.length === 0) return;
     addRunDependency('game-files');
-    gameFilesFetched.then(() => removeRunDependency('game-files'));
+    Promise.all(asked.map(([name, asking]) => fetchServed(name, asking)))
+        .then(() => removeRunDependency('game-files'));
   }
 
   // The game's folder lies in the program's memory (web_files.cpp); bytes and names go in for

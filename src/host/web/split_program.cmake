@@ -1,7 +1,8 @@
 # Takes emscripten's one script out of the page it made and puts in its place the script (as text)
 # and the machine code (in base64), each in an element the browser neither runs nor parses, and the
-# page's start (start.js), which has the browser compile both on threads of its own. Run as
-# cmake -DPAGE=zimrona.html -DSTART=start.js -P split_program.cmake.
+# page's start (start.js), which has the browser compile both on threads of its own; and in the
+# page's head, the asking for the game's files beside it (served.js). Run as
+# cmake -DPAGE=zimrona.html -DSTART=start.js -DSERVED=served.js -P split_program.cmake.
 file(READ "${PAGE}" page)
 string(FIND "${page}" "var Module=typeof Module" glue_at)
 if(glue_at EQUAL -1)
@@ -40,13 +41,23 @@ string(SUBSTRING "${glue_rest}" ${code_end} -1 glue_tail)
 set(hint "//# allFunctionsCalledOnLoad\n")
 
 file(READ "${START}" start)
-foreach(text IN ITEMS glue_head glue_tail start)
+file(READ "${SERVED}" served)
+foreach(text IN ITEMS glue_head glue_tail start served)
   string(TOLOWER "${${text}}" lower)
   string(FIND "${lower}" "</script" at)
   if(NOT at EQUAL -1)
     message(FATAL_ERROR "${PAGE}: a script for the page holds </script")
   endif()
 endforeach()
+# The served files are asked for from the head, before anything else.
+string(FIND "${head}" "</head>" head_end)
+if(head_end EQUAL -1)
+  message(FATAL_ERROR "${PAGE}: the page has no head")
+endif()
+string(SUBSTRING "${head}" 0 ${head_end} before_head_end)
+string(SUBSTRING "${head}" ${head_end} -1 from_head_end)
+set(head "${before_head_end}<script>${served}</script>\n${from_head_end}")
+
 # The program's script first, so that the browser reads it while the page reads the machine code.
 file(WRITE "${PAGE}" "${head}<script type=\"text/plain\" id=\"zimrona-program\">${hint}${glue_head}${glue_tail}</script>
 <script>${start}</script>

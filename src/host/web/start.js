@@ -35,37 +35,16 @@ function bytesOfBase64(text) {
     const code = $('zimrona-machine-code');
     pageAsLoaded.querySelector('body').append(code.cloneNode(true),
                                               document.currentScript.cloneNode(true));
-    read(WebAssembly.compile(bytesOfBase64(code.textContent.trim())));
+    // A fault in the text rejects the promise as a fault in compiling would.
+    read(new Promise((resolve) => {
+      resolve(WebAssembly.compile(bytesOfBase64(code.textContent.trim())));
+    }));
   };
   window.zimronaMachineCode.then((module) => {
     window.zimronaCompiled = module;
   }, () => {
     // Said by the program, which waits for it.
   });
-
-  // The game's files a server may hold beside the page, asked for now and read as they come, so
-  // that they are in while the program is read and compiled (fetchServed in page.js takes the
-  // answer and the file's bytes). Browsers refuse fetches from file://.
-  window.zimronaServed = {};
-  if (location.protocol !== 'file:') {
-    const names = ['stories.dat', 'teacher.def'];
-    // Network mode looks for the teacher file in the network's folder too.
-    if ((new URLSearchParams(location.search).get('LIMKOS') || '') !== '') {
-      names.push('qelt/heb/teacher.def');
-    }
-    for (const name of names) {
-      const abort = new AbortController();
-      const answer = fetch(name, { cache: 'no-cache', signal: abort.signal })
-          .then(async (response) => ({
-            response,
-            bytes: response.ok ? new Uint8Array(await response.arrayBuffer()) : null,
-          }));
-      answer.catch(() => {
-        // Said by the page, which waits for it.
-      });
-      window.zimronaServed[name] = { abort, answer };
-    }
-  }
 
   const program = document.createElement('script');
   program.src = URL.createObjectURL(
