@@ -103,9 +103,10 @@ async function cpuPercents(groups) {
 }
 
 // The renderer that runs a page: of the browser's renderers, the one whose CPU rises while the page
-// keeps its thread busy for a moment, and stays low while it does not. Another renderer (the
-// browser's spare one, one starting for a new context) may be busy meanwhile: counted with the
-// page, it once made the game's page seem a third dearer under the tune than it was.
+// keeps its thread busy for a moment, and stays low while it does not. Other renderers are busy at
+// times (the browser's own pages, its address bar's among them, one starting for a new context):
+// the browser's own, counted with the game's page, once made it seem a third dearer under the tune
+// than it was.
 async function rendererOf(page) {
   const gainsOver = async (candidates, work) => {
     const before = candidates.map((p) => cpuTicks([p]));
