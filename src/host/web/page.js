@@ -257,7 +257,7 @@ var page = (function () {
     return html || (type.includes('text/html') && head.startsWith('<'));
   }
 
-  // Asked for by the page's start (start.js), so that the answers come while the program is read
+  // Asked for from the page's head (served.js), so that the answers come while the program is read
   // and compiled, not after it.
   async function fetchServed(name, { abort, answer }) {
     let slow = false;
