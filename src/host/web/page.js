@@ -474,9 +474,10 @@ var page = (function () {
   }
 
   // The scaler made ready for the canvas's size while the program waits, so that its first
-  // drawing does not come in the first screen's time.
+  // drawing does not come in the first screen's time (the settings screen's is the first, after
+  // its pauses).
   function prepareScaler() {
-    if (!view.smooth || view.drawing !== 0 || view.width === 0 || state.pixels === 0) return;
+    if (!view.smooth || view.drawing !== 0 || view.width === 0) return;
     view.drawing = Module._zimrona_scale_resize(view.width, view.height);
   }
 
