@@ -475,10 +475,14 @@ var page = (function () {
 
   // The scaler made ready for the canvas's size while the program waits, so that its first
   // drawing does not come in the first screen's time (the settings screen's is the first, after
-  // its pauses).
+  // its pauses); and its first cell drawn again as the picture has it, which changes nothing seen
+  // but runs every step of a drawing once (the scaler's code compiled, the page's own made fast,
+  // the canvas's put), which had made the first change on a slow machine's screen 16 ms slower.
   function prepareScaler() {
     if (!view.smooth || view.drawing !== 0 || view.width === 0) return;
     view.drawing = Module._zimrona_scale_resize(view.width, view.height);
+    if (state.pixels === 0) state.pixels = Module._zimrona_picture();
+    drawRegion(0, 8, 0, 16);
   }
 
   // Draws the picture's pixels left to right, rows first to end, onto the canvas.

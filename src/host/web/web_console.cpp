@@ -171,4 +171,9 @@ EMSCRIPTEN_KEEPALIVE void zimrona_restart() {
   PageConsole().AskRestart();
 }
 
+// The video card's picture, which the page's canvas shows, for the page to draw from at a wait.
+EMSCRIPTEN_KEEPALIVE const std::uint32_t* zimrona_picture() {
+  return PageConsole().Pixels();
+}
+
 }  // extern "C"

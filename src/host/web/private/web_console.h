@@ -29,6 +29,8 @@ class WebConsole : public ConsoleBackend {
   void WaitForAnyKey();
   // Drops the keys typed for the game before.
   void DropKeys() { queued_.clear(); }
+  // The picture as the canvas shows it: the video card's, drawn at the last Present or blink.
+  const std::uint32_t* Pixels() const { return card_.Pixels(); }
 
  private:
   // Draws the last view again at the blink phase of now.
