@@ -19,7 +19,6 @@ const kBundled = 'משחקים בסיפורים המצורפים';
 const shared = sharedBrowser({ viewport: { width: 1366, height: 768 } });
 const { open } = shared;
 
-
 const answer = (status, body = '', type = 'text/html') => (request, response) => {
   response.writeHead(status, { 'Content-Type': type });
   response.end(body);

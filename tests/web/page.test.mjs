@@ -28,14 +28,12 @@ const kHidden = 0x16;
 const kWhite = 15;
 const kYellow = 14;
 
-
 // The passage's first line on the play screen (row 3).
 function passageRow(s) {
   return s.rows[2];
 }
 
 const { open } = sharedBrowser({ viewport: { width: 1400, height: 1000 } });
-
 
 describe('the settings screen', () => {
   test('shows the bundled stories when the page\'s folder has none', async () => {

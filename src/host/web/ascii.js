@@ -2,8 +2,8 @@
 // in the HTML, and as a \u escape in a script's or a data element's text (where references are not
 // read). A page of ASCII alone the browser decodes, scans and parses as 8-bit text, a tenth faster
 // to the first screen on a slow machine; the build makes the game's page so (ascii_page.mjs), and
-// the workshop, whose script it is part of, its class pages. Throws where a script escapes such a character with a backslash of
-// its own, whose meaning a \u escape would change.
+// the workshop, whose script it is part of, its class pages. Throws where a script escapes such a
+// character with a backslash of its own, whose meaning a \u escape would change.
 'use strict';
 
 function asciiPage(html) {

@@ -18,7 +18,7 @@ var page = (function () {
   const context = canvas.getContext('2d', { alpha: false, desynchronized: true });
   const query = new URLSearchParams(location.search);
   const fromFile = location.protocol === 'file:';
-  const networkMode = (query.get('LIMKOS') || '') !== '';
+  const networkMode = window.zimronaNetworkMode;  // served.js
   // ?scale=whole: whole factors of the device's pixels only, never smoothed.
   const wholeOnly = query.get('scale') === 'whole';
 
@@ -292,8 +292,7 @@ var page = (function () {
     setNotice(name, notice);
   }
 
-  // The game starts once they are in. Asked for by now: the program starts only once its machine
-  // code is compiled, which was begun just before.
+  // The game starts once they are in.
   function fetchGameFiles() {
     const asked = Object.entries(window.zimronaServed);
     if (asked.length === 0) return;
@@ -482,7 +481,7 @@ var page = (function () {
     if (!view.smooth || view.drawing !== 0 || view.width === 0) return;
     view.drawing = Module._zimrona_scale_resize(view.width, view.height);
     if (state.pixels === 0) state.pixels = Module._zimrona_picture();
-    drawRegion(0, 8, 0, 16);
+    drawRegion(0, 8, 0, 16);  // the top left cell of an 80-column screen
   }
 
   // Draws the picture's pixels left to right, rows first to end, onto the canvas.

@@ -4,13 +4,13 @@
 'use strict';
 
 window.zimronaServed = {};
+// Network mode (?LIMKOS=...), which the page's script reads here too: it looks for the teacher
+// file in the network's folder as well.
+window.zimronaNetworkMode = (new URLSearchParams(location.search).get('LIMKOS') || '') !== '';
 (function () {
   if (location.protocol === 'file:') return;
   const names = ['stories.dat', 'teacher.def'];
-  // Network mode looks for the teacher file in the network's folder too.
-  if ((new URLSearchParams(location.search).get('LIMKOS') || '') !== '') {
-    names.push('qelt/heb/teacher.def');
-  }
+  if (window.zimronaNetworkMode) names.push('qelt/heb/teacher.def');
   for (const name of names) {
     const abort = new AbortController();
     const answer = fetch(name, { cache: 'no-cache', signal: abort.signal })

@@ -109,8 +109,8 @@ set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${bundled_stories
 add_executable(zimrona_page src/shell/main.cpp ${PROJECT_BINARY_DIR}/web/bundled_stories.cpp)
 add_dependencies(zimrona_page zimrona_workshop_program)
 set_target_properties(zimrona_page PROPERTIES OUTPUT_NAME zimrona SUFFIX .html
-  LINK_DEPENDS "${web_shell};${web_folder}/page.js;${web_folder}/start.js;\
-${web_folder}/served.js;${web_folder}/split_program.cmake;${web_folder}/ascii.js;${web_folder}/ascii_page.mjs;\
+  LINK_DEPENDS "${web_shell};${web_folder}/page.js;${web_folder}/start.js;${web_folder}/served.js;\
+${web_folder}/split_program.cmake;${web_folder}/ascii.js;${web_folder}/ascii_page.mjs;\
 ${web_folder}/workshop.js;${web_folder}/workshop.css;${PROJECT_SOURCE_DIR}/data/stories.txt;\
 ${CMAKE_CURRENT_BINARY_DIR}/zimrona-workshop.js;${CMAKE_CURRENT_BINARY_DIR}/zimrona-workshop.wasm")
 target_compile_options(zimrona_page PRIVATE ${ZIMRONA_WARNINGS})
