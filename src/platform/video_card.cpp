@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/colours.h"
+
 namespace {
 
 constexpr std::array<std::uint32_t, 16> kPalettePixels = [] {
@@ -20,7 +22,16 @@ bool RowHasBlink(const std::uint8_t* row_cells, int columns) {
 
 }  // namespace
 
-VideoCard::VideoCard() : pixels_(static_cast<std::size_t>(kVideoWidth * kVideoHeight)) {}
+VideoCard::VideoCard(Start start)
+    : pixels_(static_cast<std::size_t>(kVideoWidth * kVideoHeight), kPalettePixels[kBlack]) {
+  if (start != Start::kBlankShown) return;
+  for (std::size_t i = 0; i < cells_.size(); i += 2) {
+    cells_[i] = ' ';
+    cells_[i + 1] = Attribute(kLightGrey, kBlack);
+  }
+  columns_ = 80;
+  valid_ = true;
+}
 
 std::uint32_t VideoCard::Render(const ScreenView& view, BlinkPhase phase) {
   const int columns = ViewColumns(view);

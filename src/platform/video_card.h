@@ -42,7 +42,12 @@ inline constexpr std::array<std::uint32_t, 16> kTextPalette = {
 
 class VideoCard {
  public:
-  VideoCard();
+  // What the picture is taken to show at first. kNothingShown: the first Render draws everything.
+  // kBlankShown: a blank 80-column screen (spaces, light grey on black, as a text mode's set leaves
+  // it) is on the screen already, for a host whose picture starts black, so that the first Render
+  // draws only what differs from it. Either way the pixels start black.
+  enum class Start { kNothingShown, kBlankShown };
+  explicit VideoCard(Start start = Start::kNothingShown);
   // Called by a host whenever it may have to show something: draws the view at the blink phase
   // into the picture and returns the text rows (bit r for row r + 1) whose pixels may differ from
   // the picture before; 0 when nothing changed. The first call, and the first after a mode change

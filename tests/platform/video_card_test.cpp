@@ -197,6 +197,33 @@ TEST(VideoCard, ReportsOnlyTheRowsThatLookDifferent) {
   }
 }
 
+// A card that starts with the blank screen taken as shown draws nothing for it, and its picture is
+// the blank screen drawn; the first thing that differs is drawn as on any card.
+TEST(VideoCard, StartingBlankShownDrawsOnlyWhatDiffersFromABlankScreen) {
+  Screen screen;
+  VideoCard drawn;
+  drawn.Render(screen.View(), kShown);
+  VideoCard card(VideoCard::Start::kBlankShown);
+  for (int i = 0; i < kVideoWidth * kVideoHeight; ++i) {
+    ASSERT_EQ(card.Pixels()[i], drawn.Pixels()[i]) << "pixel " << i << " before any Render";
+  }
+  EXPECT_EQ(card.Render(screen.View(), kShown), 0U);
+
+  screen.Put(3, 2, 'x', 0x1E);
+  screen.cursor_visible = true;
+  screen.cursor_row = 9;
+  EXPECT_EQ(card.Render(screen.View(), kShown), (1U << 1) | (1U << 8));
+  drawn.Render(screen.View(), kShown);
+  for (int i = 0; i < kVideoWidth * kVideoHeight; ++i) {
+    ASSERT_EQ(card.Pixels()[i], drawn.Pixels()[i]) << "pixel " << i;
+  }
+
+  // Forty columns are not the blank screen it took as shown.
+  VideoCard wide(VideoCard::Start::kBlankShown);
+  screen.columns = 40;
+  EXPECT_EQ(wide.Render(screen.View(), kShown), kAllVideoRows);
+}
+
 TEST(VideoCard, BlinkPhasesFollowTheClock) {
   struct Case {
     long long ms;

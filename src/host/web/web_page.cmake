@@ -15,7 +15,12 @@ set(web_exports _main _zimrona_key _zimrona_key_text _zimrona_restart _zimrona_t
 list(JOIN web_exports "," web_exports_list)
 set(web_never_wait 'std::*' "'void std::*'" "'operator new*'" '*printf*' printf_core out pop_arg pad
   fmt_fp __dynamic_cast '__cxa_*' '__cxxabiv1::*' 'SetSpeakerGate*' 'ProgramSpeakerChannel*'
-  'ProgramTimerChannel0*' 'RunTimerTick*' '*TuneTick*' 'AudioTimerStep*' 'zimrona_*')
+  'ProgramTimerChannel0*' 'RunTimerTick*' '*TuneTick*' 'AudioTimerStep*' 'zimrona_*'
+  # Code taken to wait, since it calls out through a pointer or the exceptions' run time, that never
+  # does: a character put on the screen (its one such call is the bell, which the page's console
+  # leaves silent), a halt and its check for a new start (the cleanups close files and put screens
+  # back), a list drawing its entries, and the page's file names made whole.
+  '*PutByte*' 'Halt*' '*ListView::DrawAll*' '*WholePath*')
 list(JOIN web_never_wait "," web_never_wait_list)
 set(web_never_wait_list "[${web_never_wait_list}]")
 

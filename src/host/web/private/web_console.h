@@ -15,6 +15,8 @@ class WebConsole : public ConsoleBackend {
   void WaitForKeys(std::deque<PcKey>& keys, int timeout_ms) override;
   void CollectKeys(std::deque<PcKey>& keys) override;
   void Sleep(int milliseconds) override;
+  // The page's bell is silent, and must never wait: a character put on the screen is built not to.
+  void Beep() override {}
 
   // Called by the page's key handlers: only queues, every key; the screen unit's buffer decides
   // which it keeps, as in every host.
@@ -46,8 +48,9 @@ class WebConsole : public ConsoleBackend {
   std::deque<PcKey> queued_;
   bool restart_asked_ = false;
   // The video card holds the one copy of the screen: view_ is the program's screen until it is
-  // drawn, the card's copy of it from then on.
-  VideoCard card_;
+  // drawn, the card's copy of it from then on. The canvas starts black, as a blank screen: the
+  // game's first wait, on the blank screen a text mode's set leaves, draws nothing.
+  VideoCard card_{VideoCard::Start::kBlankShown};
   ScreenView view_{nullptr, 80, kVideoRows, 1, 1, true};
   bool shown_ = false;
 };
