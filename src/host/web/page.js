@@ -1063,3 +1063,10 @@ Module.instantiateWasm = (imports, receive) => {
 Module.preRun = (Module.preRun || []).concat([page.setUp]);
 Module.print = (text) => console.log(text);
 Module.printErr = (text) => console.warn(text);
+// The program's main returns at its first wait, asleep, and is then ended as if it had exited by a
+// thrown ExitStatus, which the start catches: a throw that took a slow machine's page 9 ms of the
+// first pause. A program asleep has not exited; anything else is thrown as always.
+Module.quit = (status, toThrow) => {
+  if (toThrow instanceof ExitStatus && Asyncify.currData !== null) return;
+  throw toThrow;
+};
