@@ -1053,9 +1053,7 @@ Module.instantiateWasm = (imports, receive) => {
     return {};
   }
   window.zimronaMachineCode
-      .then((compiled) => WebAssembly.instantiate(compiled, imports).then((instance) => {
-        receive(instance, compiled);
-      }))
+      .then((compiled) => receive(new WebAssembly.Instance(compiled, imports), compiled))
       .catch((error) => abort('the machine code could not be compiled: ' + error));
   return {};
 };

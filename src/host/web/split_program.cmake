@@ -1,7 +1,8 @@
 # Takes emscripten's one script out of the page it made and puts in its place the script (as text)
 # and the machine code (in base64), each in an element the browser neither runs nor parses, and the
-# page's start (start.js), which has the browser compile both on threads of its own; and in the
-# page's head, the asking for the game's files beside it (served.js). Run as
+# page's start (start.js), which has the browser compile the script on a thread of its own and
+# compiles the machine code as soon as it is read; and in the page's head, the asking for the game's
+# files beside it (served.js). Run as
 # cmake -DPAGE=zimrona.html -DSTART=start.js -DSERVED=served.js -P split_program.cmake.
 file(READ "${PAGE}" page)
 string(FIND "${page}" "var Module=typeof Module" glue_at)

@@ -3,8 +3,8 @@
 // neither runs nor parses. The script is handed to the browser as a file of its own, which it
 // reads and compiles on another thread (a script written into the page is compiled on the page's
 // thread before anything else can happen there, and that was a slow machine's longest wait); the
-// machine code is compiled on the browser's own threads as soon as the page has read it, which
-// the line after its element says (zimronaMachineCodeRead).
+// machine code is compiled as soon as the page has read it, which the line after its element says
+// (zimronaMachineCodeRead).
 'use strict';
 
 // Base64 as bytes, for the page's start, the page and the workshop alike; throws on a character
@@ -35,9 +35,12 @@ function bytesOfBase64(text) {
     const code = $('zimrona-machine-code');
     pageAsLoaded.querySelector('body').append(code.cloneNode(true),
                                               document.currentScript.cloneNode(true));
-    // A fault in the text rejects the promise as a fault in compiling would.
+    // Compiled here, on the page's thread: its functions are compiled at their first call, so this
+    // is mostly the module's check, a few milliseconds; compiled on the browser's own threads, it
+    // came back only as fast as the busy page's thread turned to the answer, on a slow machine 30 ms
+    // later. A fault in the text rejects the promise as a fault in compiling would.
     read(new Promise((resolve) => {
-      resolve(WebAssembly.compile(bytesOfBase64(code.textContent.trim())));
+      resolve(new WebAssembly.Module(bytesOfBase64(code.textContent.trim())));
     }));
   };
   window.zimronaMachineCode.then((module) => {
