@@ -37,8 +37,8 @@ function bytesOfBase64(text) {
                                               document.currentScript.cloneNode(true));
     // Compiled here, on the page's thread: its functions are compiled at their first call, so this
     // is mostly the module's check, a few milliseconds; compiled on the browser's own threads, it
-    // came back only as fast as the busy page's thread turned to the answer, on a slow machine 30 ms
-    // later. A fault in the text rejects the promise as a fault in compiling would.
+    // came back only as fast as the busy page's thread turned to the answer, on a slow machine
+    // 30 ms later. A fault in the text rejects the promise as a fault in compiling would.
     read(new Promise((resolve) => {
       resolve(new WebAssembly.Module(bytesOfBase64(code.textContent.trim())));
     }));
