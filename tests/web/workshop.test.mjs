@@ -311,6 +311,8 @@ describe('sharing', () => {
     assert.equal(path.basename(saved), 'כיתה ג2.html');
     // In ASCII alone, as the game's own page, the teacher's Hebrew and "</script>" kept.
     assert.ok(!/[^\x00-\x7f]/.test(fs.readFileSync(saved, 'utf8')));
+    // Without the served page's own link holding back the first frame: the head makes it anew.
+    assert.ok(!/<link rel="expect"/.test(fs.readFileSync(saved, 'utf8')));
     const alone = fs.mkdtempSync(path.join(os.tmpdir(), 'zimrona-class-'));
     fs.copyFileSync(saved, path.join(alone, 'page.html'));
 
@@ -320,6 +322,9 @@ describe('sharing', () => {
     classPage.on('pageerror', (e) => errors.push(e));
     await classPage.goto(pathToFileURL(path.join(alone, 'page.html')).href);
     await settled(classPage);
+    // Opened from a file, its first frame waits for the whole page, which is all there at once.
+    assert.deepEqual(await classPage.$$eval('link[rel="expect"]', (links) => links.map(
+        (link) => link.getAttribute('href'))), ['#zimrona-workshop-stories']);
     let s = await screen(classPage);
     assert.ok(s.text.includes(kTopicOnScreen), s.text);
     assert.ok(s.rows[24].trimEnd().endsWith('!'), 'its choices are in force');
