@@ -11,11 +11,6 @@
 #include "platform/console_backend.h"
 #include "platform/pc_speaker.h"
 
-namespace {
-// What a cleared screen and the start hold: light grey on black.
-constexpr std::uint8_t kPlainAttribute = Attribute(kLightGrey, kBlack);
-}  // namespace
-
 std::uint8_t ScreenMemory[kScreenMemoryBytes];
 std::uint8_t TextAttribute = kPlainAttribute;
 

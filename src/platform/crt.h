@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/colours.h"
+
 // The cells, row by row, each a code page 862 character byte and then an attribute byte. Dialogues
 // save the screen by copying the first kScreenMemoryBytes bytes away and back.
 inline constexpr int kScreenMemoryBytes = 4000;
@@ -14,6 +16,8 @@ extern std::uint8_t ScreenMemory[kScreenMemoryBytes];
 
 // Used by every write and clear: bits 0-3 foreground, 4-6 background, 7 blink.
 extern std::uint8_t TextAttribute;
+// What a text mode's set and the start leave: light grey on black.
+inline constexpr std::uint8_t kPlainAttribute = Attribute(kLightGrey, kBlack);
 
 // Called by the settings screen and the main loop: 1 is 40x25, 3 is 80x25. All cells blank with
 // attribute 7, cursor at 1,1 with its normal shape; TextAttribute is kept.
@@ -42,9 +46,9 @@ std::uint8_t AttributeAtCursor();
 // 0,16 is the full block; 16,0 hides the cursor.
 void SetCursorShape(int start_line, int end_line);
 // True while a key waits or the scan code of an extended key is pending. Takes nothing. Typed keys
-// wait in the old keyboard's buffer of 15 (crt.cpp); those typed into a full buffer are lost. A first
-// look answers at once; a look again after one that found nothing waits up to a tenth of a second
-// for input before it says no, so a loop that polls costs no CPU.
+// wait in the old keyboard's buffer of 15 (crt.cpp); those typed into a full buffer are lost. A
+// first look answers at once; a look again after one that found nothing waits up to a tenth of a
+// second for input before it says no, so a loop that polls costs no CPU.
 bool KeyAvailable();
 // Waits for a key and takes one byte: an extended key gives 0 and then its scan code on the next
 // call; Ctrl-C and Ctrl-Break give 3. No echo.

@@ -27,7 +27,7 @@ VideoCard::VideoCard(Start start)
   if (start != Start::kBlankShown) return;
   for (std::size_t i = 0; i < cells_.size(); i += 2) {
     cells_[i] = ' ';
-    cells_[i + 1] = Attribute(kLightGrey, kBlack);
+    cells_[i + 1] = kPlainAttribute;
   }
   columns_ = 80;
   valid_ = true;

@@ -1047,14 +1047,13 @@ Module.page = page;
 // it is ready, the program starts in this very task: a promise's turn would wait behind whatever
 // else the page's thread has queued, on a slow machine for tens of milliseconds.
 Module.instantiateWasm = (imports, receive) => {
-  const module = window.zimronaCompiled;
-  if (module !== undefined) {
-    receive(new WebAssembly.Instance(module, imports), module);
-    return {};
+  const start = (compiled) => receive(new WebAssembly.Instance(compiled, imports), compiled);
+  if (window.zimronaCompiled !== undefined) {
+    start(window.zimronaCompiled);
+  } else {
+    window.zimronaMachineCode.then(start)
+        .catch((error) => abort('the machine code could not be compiled: ' + error));
   }
-  window.zimronaMachineCode
-      .then((compiled) => receive(new WebAssembly.Instance(compiled, imports), compiled))
-      .catch((error) => abort('the machine code could not be compiled: ' + error));
   return {};
 };
 // After the embedded files' own step, which is already in the list.

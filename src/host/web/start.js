@@ -43,12 +43,11 @@ function bytesOfBase64(text) {
     // came back only as fast as the busy page's thread turned to the answer, on a slow machine
     // 30 ms later. A fault in the text rejects the promise as a fault in compiling would.
     read(new Promise((resolve) => {
-      resolve(new WebAssembly.Module(bytesOfBase64(code.textContent.trim())));
+      window.zimronaCompiled = new WebAssembly.Module(bytesOfBase64(code.textContent.trim()));
+      resolve(window.zimronaCompiled);
     }));
   };
-  window.zimronaMachineCode.then((module) => {
-    window.zimronaCompiled = module;
-  }, () => {
+  window.zimronaMachineCode.catch(() => {
     // Said by the program, which waits for it.
   });
 
