@@ -311,8 +311,10 @@ describe('sharing', () => {
     assert.equal(path.basename(saved), 'כיתה ג2.html');
     // In ASCII alone, as the game's own page, the teacher's Hebrew and "</script>" kept.
     assert.ok(!/[^\x00-\x7f]/.test(fs.readFileSync(saved, 'utf8')));
-    // Without the served page's own link holding back the first frame: the head makes it anew.
-    assert.ok(!/<link rel="expect"/.test(fs.readFileSync(saved, 'utf8')));
+    // Its first frame held back as the game's own page's is: to the game's first pause, else to
+    // the page's end.
+    assert.deepEqual(fs.readFileSync(saved, 'utf8').match(/<link rel="expect"[^>]*>/g),
+                     ['<link rel="expect" href="#zimrona-workshop-stories" blocking="render">']);
     const alone = fs.mkdtempSync(path.join(os.tmpdir(), 'zimrona-class-'));
     fs.copyFileSync(saved, path.join(alone, 'page.html'));
 
@@ -322,9 +324,8 @@ describe('sharing', () => {
     classPage.on('pageerror', (e) => errors.push(e));
     await classPage.goto(pathToFileURL(path.join(alone, 'page.html')).href);
     await settled(classPage);
-    // Opened from a file, its first frame waits for the whole page, which is all there at once.
-    assert.deepEqual(await classPage.$$eval('link[rel="expect"]', (links) => links.map(
-        (link) => link.getAttribute('href'))), ['#zimrona-workshop-stories']);
+    // Taken away at the game's first pause, so that the frames come again.
+    assert.equal(await classPage.$$eval('link[rel="expect"]', (links) => links.length), 0);
     let s = await screen(classPage);
     assert.ok(s.text.includes(kTopicOnScreen), s.text);
     assert.ok(s.rows[24].trimEnd().endsWith('!'), 'its choices are in force');

@@ -847,6 +847,8 @@ var page = (function () {
     // The canvas is fitted by the observer's first call, once the browser has laid out the page:
     // asking for the size here would make it lay out the page before its time.
     showKeyboard(false);
+    // The page's first frame, held back by the head's link until now, comes in this pause.
+    for (const link of document.querySelectorAll('link[rel="expect"]')) link.remove();
   }
 
   // --- The teachers' workshop's hooks. The workshop is workshop.js, put into the page at build

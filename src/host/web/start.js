@@ -23,9 +23,6 @@ function bytesOfBase64(text) {
   // The page as it came, for the teachers' class page: taken before anything here changes it, and
   // given the machine code's elements once they are read.
   const pageAsLoaded = document.documentElement.cloneNode(true);
-  // Without the link that holds back the first frame, which the head's script made for the way
-  // this page was opened and makes again wherever the copy is opened.
-  for (const made of pageAsLoaded.querySelectorAll('link[rel="expect"]')) made.remove();
   window.zimronaPageAsLoaded = pageAsLoaded;
 
   // The program takes it as its own machine code (Module.instantiateWasm, in page.js): at once
