@@ -1,7 +1,9 @@
-// Two builds of the page timed in turn, page by page, so that whatever else the shared machine does
-// falls on both alike: the navigation to the first settings screen drawn, less its two pauses,
-// unthrottled and under Chromium's CPU throttling at 4x. Each round opens each page once at each
-// rate, in an order that alternates from round to round.
+// Two builds of the page timed side by side, so that whatever else the shared machine does falls on
+// both alike: the navigation to the first settings screen drawn, less its two pauses, unthrottled
+// and under Chromium's CPU throttling at 4x. Each round opens both pages at the same moment, each in
+// a browser of its own (the browsers swapped from round to round), once at each rate; the
+// difference of each round's pair says more than the medians (loads one after the other moved
+// by 20 to 30 ms of standard error at 4x, the pairs loaded together by 12 to 17).
 //   node bench/web_start_compare.mjs BEFORE.html AFTER.html [ROUNDS]
 // Needs the page's test packages (tests/web, npm ci).
 import fs from 'node:fs';
@@ -61,28 +63,36 @@ async function settledAt(cdp) {
   return value('window.zimrona.lastPictureAt');
 }
 
-const browser = await chromium.launch({
+const browsers = await Promise.all([0, 1].map(() => chromium.launch({
   executablePath: process.env.ZIMRONA_CHROMIUM || '/usr/bin/chromium',
   args: ['--no-sandbox', '--disable-dev-shm-usage'],
-});
+})));
 const times = { before: { 1: [], 4: [] }, after: { 1: [], 4: [] } };
+// One page of the build, throttled and ready to go; its time once it has settled.
+async function timed(browser, name, rate) {
+  const context = await browser.newContext();
+  const page = await context.newPage();
+  const cdp = await context.newCDPSession(page);
+  if (rate > 1) await cdp.send('Emulation.setCPUThrottlingRate', { rate });
+  return async () => {
+    await page.goto(base + name + '.html', { waitUntil: 'commit' });
+    const at = await settledAt(cdp);
+    await context.close();
+    return at - kPausesMs;
+  };
+}
 try {
   for (let round = 0; round < rounds; ++round) {
     const order = round % 2 === 0 ? ['before', 'after'] : ['after', 'before'];
     for (const rate of rates) {
-      for (const name of order) {
-        const context = await browser.newContext();
-        const page = await context.newPage();
-        const cdp = await context.newCDPSession(page);
-        if (rate > 1) await cdp.send('Emulation.setCPUThrottlingRate', { rate });
-        await page.goto(base + name + '.html', { waitUntil: 'commit' });
-        times[name][rate].push((await settledAt(cdp)) - kPausesMs);
-        await context.close();
-      }
+      const runs = await Promise.all(order.map((name, i) => timed(browsers[i], name, rate)));
+      const [first, second] = await Promise.all(runs.map((run) => run()));
+      times[order[0]][rate].push(first);
+      times[order[1]][rate].push(second);
     }
   }
 } finally {
-  await browser.close();
+  await Promise.all(browsers.map((browser) => browser.close()));
   server.close();
 }
 const median = (list) => {
@@ -97,4 +107,11 @@ for (const rate of rates) {
     console.log(`${what.padEnd(16)} ${name.padEnd(7)} median less the pauses ` +
                 `${median(list).toFixed(0).padStart(5)} ms   (${list.map((t) => t.toFixed(0))})`);
   }
+  const differences = times.after[rate].map((t, i) => t - times.before[rate][i]);
+  const mean = differences.reduce((sum, d) => sum + d, 0) / differences.length;
+  const spread = differences.length < 2 ? NaN : Math.sqrt(
+      differences.reduce((sum, d) => sum + (d - mean) ** 2, 0) / (differences.length - 1));
+  console.log(`${what.padEnd(16)} after less before, round by round: mean ` +
+              `${mean.toFixed(1)} +- ${(spread / Math.sqrt(differences.length)).toFixed(1)} ms ` +
+              `(standard error), median ${median(differences).toFixed(1)} ms`);
 }
