@@ -346,10 +346,11 @@ TEST(WindowEndToEnd, SettingsPlayAndTheEndMenuShowTheGamesCellsAndClosingEndsIt)
   {
     bool block = false, letter = false;
     const auto start = Clock::now();
-    // A reading that takes a whole number of blinks (a loaded machine, the sanitizers' build)
-    // would see one phase every time: each reading starts a different part of a blink later.
-    for (int reading = 0; !(block && letter) && MsSince(start) < 5000; ++reading) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(reading * 47 % 125));
+    // A reading that takes a whole number of blinks (a loaded machine, the sanitizers' build,
+    // where one takes about a second) would see one phase every time: each reading starts a
+    // different part of a whole blink (500 ms) later.
+    for (int reading = 0; !(block && letter) && MsSince(start) < 10000; ++reading) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(reading * 173 % 500));
       const auto phase = ExpectWindowShowsCells(game, *play, "play");
       if (!phase) break;
       (phase->cursor_shown ? block : letter) = true;
