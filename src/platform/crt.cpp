@@ -145,10 +145,7 @@ void SetTextMode(int mode) {
   unit.columns = unit.mode == 1 ? 40 : 80;
   // The whole saved-screen area goes blank, not just the visible part, so a copy of the first
   // 4000 bytes never carries cells of the other mode.
-  for (int i = 0; i < kScreenMemoryBytes / 2; ++i) {
-    ScreenMemory[2 * i] = ' ';
-    ScreenMemory[2 * i + 1] = kPlainAttribute;
-  }
+  FillPlainBlank(ScreenMemory, kScreenMemoryBytes);
   unit.cursor_column = 1;
   unit.cursor_row = 1;
   unit.cursor_visible = true;

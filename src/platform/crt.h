@@ -4,6 +4,7 @@
 // the terminal, the window, the page, or the headless one) shows them whenever the program waits.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -18,6 +19,13 @@ extern std::uint8_t ScreenMemory[kScreenMemoryBytes];
 extern std::uint8_t TextAttribute;
 // What a text mode's set and the start leave: light grey on black.
 inline constexpr std::uint8_t kPlainAttribute = Attribute(kLightGrey, kBlack);
+// Blanks `bytes` bytes of cells as a text mode's set leaves the screen: spaces, kPlainAttribute.
+inline void FillPlainBlank(std::uint8_t* cells, std::size_t bytes) {
+  for (std::size_t i = 0; i + 1 < bytes; i += 2) {
+    cells[i] = ' ';
+    cells[i + 1] = kPlainAttribute;
+  }
+}
 
 // Called by the settings screen and the main loop: 1 is 40x25, 3 is 80x25. All cells blank with
 // attribute 7, cursor at 1,1 with its normal shape; TextAttribute is kept.

@@ -25,10 +25,7 @@ bool RowHasBlink(const std::uint8_t* row_cells, int columns) {
 VideoCard::VideoCard(Start start)
     : pixels_(static_cast<std::size_t>(kVideoWidth * kVideoHeight), kPalettePixels[kBlack]) {
   if (start != Start::kBlankShown) return;
-  for (std::size_t i = 0; i < cells_.size(); i += 2) {
-    cells_[i] = ' ';
-    cells_[i + 1] = kPlainAttribute;
-  }
+  FillPlainBlank(cells_.data(), cells_.size());
   columns_ = 80;
   valid_ = true;
 }
