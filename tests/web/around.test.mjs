@@ -76,6 +76,7 @@ describe('the served files, told in a notice that names the file', () => {
       await page.goto(server.url);
       await page.waitForFunction(() => window.loadingShownAt !== undefined);
       assert.match(await page.textContent('#notices'), /\u2068stories\.dat\u2069 נטען מהשרת…/);
+      assert.ok(await page.isVisible('#notices'), 'the notice is on the screen while the file comes');
       await settled(page);
       assert.ok((await screen(page)).text.includes(kServedTopic));
       assert.equal(await page.textContent('#notices'), '');

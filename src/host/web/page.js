@@ -202,6 +202,8 @@ var page = (function () {
   }
 
   function showLine() {
+    // The line is hidden until the game's first pause, whose set-up writes it (setLanguage).
+    if (!pageSetUp) return;
     const w = words();
     const ended = $('ended');
     if (line.ended !== null) {
@@ -265,7 +267,10 @@ var page = (function () {
       slow = true;
       abort.abort();
     }, kFetchPatienceMs);
-    const loading = setTimeout(() => setNotice(name, { word: 'loading' }), kLoadingNoticeMs);
+    const loading = setTimeout(() => {
+      setUpPage();  // the game waits for the file: the line, hidden until then, says so
+      setNotice(name, { word: 'loading' });
+    }, kLoadingNoticeMs);
     let notice = null;
     try {
       const { response, bytes } = await answer;
@@ -568,6 +573,7 @@ var page = (function () {
     state.wakeOnKey = wakeOnKey;
     state.waitTimer = setTimeout(() => wake(true), ms);
     setUpPage();  // the first time, within the wait's time
+    if (wakeOnKey) offerOfflineSoon();
     if (view.smooth && view.drawing === 0) setTimeout(prepareScaler, 0);
   }
 
@@ -756,12 +762,24 @@ var page = (function () {
   // Called by the program when a game has ended, with its closing messages.
   function gameEnded(message) {
     setUpPage();
+    offerOfflineSoon();
     state.ended = true;
     line.ended = message;
     showLine();
   }
 
   // --- Served, the page can be installed and play offline; from a file it stays one file. ---
+
+  // Asked once the game first waits for the pupil's keys (or has ended), after the page's own
+  // loading: the helper's install reads the whole page again and keeps it, work that on a slow
+  // machine had fallen into the settings screen's pauses and made them longer.
+  let offlineOffered = false;
+  function offerOfflineSoon() {
+    if (offlineOffered) return;
+    offlineOffered = true;
+    if (document.readyState === 'complete') setTimeout(offerOffline, 0);
+    else window.addEventListener('load', offerOffline, { once: true });
+  }
 
   function offerOffline() {
     try {
@@ -841,9 +859,6 @@ var page = (function () {
     canvas.addEventListener('pointerdown', () => {
       if (state.ended) sendKey('Enter', '');
     });
-    // After the page's own loading, which is often over by now.
-    if (document.readyState === 'complete') setTimeout(offerOffline, 0);
-    else window.addEventListener('load', offerOffline);
     // The canvas is fitted by the observer's first call, once the browser has laid out the page:
     // asking for the size here would make it lay out the page before its time.
     showKeyboard(false);

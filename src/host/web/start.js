@@ -7,8 +7,8 @@
 // (zimronaMachineCodeRead).
 'use strict';
 
-// Base64 as bytes, for the page's start, the page and the workshop alike; throws on a character
-// that is not base64.
+// Base64 as bytes, for the page's start, the page and the workshop alike; passes over white space
+// (as both ways below do) and throws on any other character that is not base64.
 function bytesOfBase64(text) {
   if (typeof Uint8Array.fromBase64 === 'function') return Uint8Array.fromBase64(text);
   const binary = atob(text);
@@ -40,7 +40,7 @@ function bytesOfBase64(text) {
     // came back only as fast as the busy page's thread turned to the answer, on a slow machine
     // 30 ms later. A fault in the text rejects the promise as a fault in compiling would.
     read(new Promise((resolve) => {
-      window.zimronaCompiled = new WebAssembly.Module(bytesOfBase64(code.textContent.trim()));
+      window.zimronaCompiled = new WebAssembly.Module(bytesOfBase64(code.textContent));
       resolve(window.zimronaCompiled);
     }));
   };

@@ -12,7 +12,12 @@
 
 namespace {
 
-PictureScaler scaler;
+// Made at the page's first sizing, in the settings screen's pause, not among the program's
+// starting steps before the first screen.
+PictureScaler& Scaler() {
+  static PictureScaler scaler;
+  return scaler;
+}
 // The canvas's pixels, a row width pixels after the one above. Left unfilled: the page puts on the
 // canvas only what the scaler has just drawn, and the canvas starts black.
 std::unique_ptr<std::uint32_t[]> drawing;
@@ -25,6 +30,7 @@ extern "C" {
 // A new size for the canvas; its pixels, in the page's memory.
 EMSCRIPTEN_KEEPALIVE std::uint32_t* zimrona_scale_resize(int width, int height) {
   const PageCall call;
+  PictureScaler& scaler = Scaler();
   scaler.Resize(width, height);
   drawing.reset();  // the old one's memory first, for the new
   drawing.reset(new std::uint32_t[static_cast<std::size_t>(scaler.Width()) * scaler.Height()]);
@@ -36,6 +42,7 @@ EMSCRIPTEN_KEEPALIVE std::uint32_t* zimrona_scale_resize(int width, int height) 
 EMSCRIPTEN_KEEPALIVE const int* zimrona_scale_draw(const std::uint32_t* pixels, int left, int right,
                                                    int top, int bottom) {
   const PageCall call;
+  PictureScaler& scaler = Scaler();
   scaler.ColumnsOfPixels(left, right, reached[0], reached[1]);
   scaler.RowsOfLines(top, bottom, reached[2], reached[3]);
   if (reached[1] > reached[0] && reached[3] > reached[2]) {
