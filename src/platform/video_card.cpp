@@ -22,20 +22,8 @@ bool RowHasBlink(const std::uint8_t* row_cells, int columns) {
 
 }  // namespace
 
-void FillPixels(std::uint32_t* pixels, std::size_t count, std::uint32_t pixel) {
-  std::size_t done = std::min<std::size_t>(count, kVideoWidth);
-  std::fill_n(pixels, done, pixel);
-  while (done < count) {
-    const std::size_t more = std::min(done, count - done);
-    std::memcpy(pixels + done, pixels, more * sizeof *pixels);
-    done += more;
-  }
-}
-
 VideoCard::VideoCard(Start start)
-    : pixels_(new std::uint32_t[static_cast<std::size_t>(kVideoWidth) * kVideoHeight]) {
-  FillPixels(pixels_.get(), static_cast<std::size_t>(kVideoWidth) * kVideoHeight,
-             kPalettePixels[kBlack]);
+    : pixels_(static_cast<std::size_t>(kVideoWidth * kVideoHeight), kPalettePixels[kBlack]) {
   if (start != Start::kBlankShown) return;
   FillPlainBlank(cells_.data(), cells_.size());
   columns_ = 80;
@@ -88,8 +76,8 @@ void VideoCard::DrawRow(int row, BlinkPhase phase, bool cursor_drawn) {
   const bool wide = columns_ == 40;
   const int cell_width = wide ? 16 : 8;
   const std::uint8_t* row_cells = cells_.data() + static_cast<std::size_t>(row * columns_ * 2);
-  std::uint32_t* row_pixels = pixels_.get() + static_cast<std::size_t>(row) * kGlyphHeight *
-                                                  static_cast<std::size_t>(kVideoWidth);
+  std::uint32_t* row_pixels = pixels_.data() + static_cast<std::size_t>(row) * kGlyphHeight *
+                                                   static_cast<std::size_t>(kVideoWidth);
   for (int column = 0; column < columns_; ++column) {
     const std::uint8_t attribute = row_cells[2 * column + 1];
     const std::uint8_t* glyph = kCharacterGenerator[row_cells[2 * column]];

@@ -7,9 +7,8 @@
 
 #include <array>
 #include <bit>
-#include <cstddef>
 #include <cstdint>
-#include <memory>
+#include <vector>
 
 #include "platform/blink.h"
 #include "platform/console_backend.h"
@@ -63,12 +62,12 @@ class VideoCard {
   // The next Render draws everything afresh.
   void Invalidate() { valid_ = false; }
   // kVideoWidth x kVideoHeight pixels, row by row.
-  const std::uint32_t* Pixels() const { return pixels_.get(); }
+  const std::uint32_t* Pixels() const { return pixels_.data(); }
 
  private:
   void DrawRow(int row, BlinkPhase phase, bool cursor_drawn);
 
-  std::unique_ptr<std::uint32_t[]> pixels_;
+  std::vector<std::uint32_t> pixels_;
   // What the picture shows now.
   std::array<std::uint8_t, kScreenMemoryBytes> cells_{};
   int columns_ = 80;
@@ -80,8 +79,3 @@ class VideoCard {
 };
 
 inline constexpr std::uint32_t kAllVideoRows = (1U << kVideoRows) - 1;
-
-// Sets count pixels to one colour: a picture's line pixel by pixel, then copies of what is done.
-// The page fills whole pictures before its code is optimised, where a loop over every pixel of a
-// picture took a slow machine's start milliseconds.
-void FillPixels(std::uint32_t* pixels, std::size_t count, std::uint32_t pixel);

@@ -9,7 +9,6 @@
 #include <fstream>
 #include <map>
 #include <string>
-#include <vector>
 
 #include "platform/cp862.h"
 
@@ -223,20 +222,6 @@ TEST(VideoCard, StartingBlankShownDrawsOnlyWhatDiffersFromABlankScreen) {
   VideoCard wide(VideoCard::Start::kBlankShown);
   screen.columns = 40;
   EXPECT_EQ(wide.Render(screen.View(), kShown), kAllVideoRows);
-}
-
-// Whole pictures and odd lengths alike: every pixel asked for takes the colour, none after it.
-TEST(VideoCard, FillPixelsSetsExactlyTheCountAskedFor) {
-  constexpr std::uint32_t kInk = 0xFF00AAFFU, kUntouched = 0x12345678U;
-  for (const std::size_t count :
-       {std::size_t{0}, std::size_t{1}, std::size_t{639}, std::size_t{640}, std::size_t{641},
-        std::size_t{1921}, std::size_t{256000}}) {
-    std::vector<std::uint32_t> pixels(count + 8, kUntouched);
-    FillPixels(pixels.data(), count, kInk);
-    for (std::size_t i = 0; i < pixels.size(); ++i) {
-      ASSERT_EQ(pixels[i], i < count ? kInk : kUntouched) << "pixel " << i << " of " << count;
-    }
-  }
 }
 
 TEST(VideoCard, BlinkPhasesFollowTheClock) {

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <memory>
+#include <vector>
 
 #include "host/web/private/web_files.h"
 #include "platform/colours.h"
@@ -80,18 +80,14 @@ void PageShowPicture(const std::uint32_t* pixels, int first, int end) {
   // blinking changes a cell in a band of sixteen pixel lines). Found here, in the program's own
   // code, rather than by the page's script, which runs slowly the first times. The canvas starts
   // black, as the video card's blank picture, which is never drawn.
-  static const std::unique_ptr<std::uint32_t[]> shown = [] {
-    constexpr auto kPixels = static_cast<std::size_t>(kVideoWidth) * kVideoHeight;
-    std::unique_ptr<std::uint32_t[]> black(new std::uint32_t[kPixels]);
-    FillPixels(black.get(), kPixels, RgbaPixel(kTextPalette[kBlack]));
-    return black;
-  }();
+  static std::vector<std::uint32_t> shown(static_cast<std::size_t>(kVideoWidth) * kVideoHeight,
+                                          RgbaPixel(kTextPalette[kBlack]));
   first = std::max(first, 0);
   end = std::min(end, kVideoHeight);
   int left = kVideoWidth, right = 0, top = end, bottom = first;
   for (int y = first; y < end; ++y) {
     const std::uint32_t* now = pixels + static_cast<std::ptrdiff_t>(y) * kVideoWidth;
-    const std::uint32_t* was = shown.get() + static_cast<std::ptrdiff_t>(y) * kVideoWidth;
+    const std::uint32_t* was = shown.data() + static_cast<std::ptrdiff_t>(y) * kVideoWidth;
     int x = 0;
     while (x < kVideoWidth && now[x] == was[x]) ++x;
     if (x == kVideoWidth) continue;
@@ -105,7 +101,7 @@ void PageShowPicture(const std::uint32_t* pixels, int first, int end) {
   if (right <= left) return;
   std::copy(pixels + static_cast<std::ptrdiff_t>(top) * kVideoWidth,
             pixels + static_cast<std::ptrdiff_t>(bottom) * kVideoWidth,
-            shown.get() + static_cast<std::ptrdiff_t>(top) * kVideoWidth);
+            shown.begin() + static_cast<std::ptrdiff_t>(top) * kVideoWidth);
   page_show_picture(pixels, left, right, top, bottom);
 }
 
