@@ -605,6 +605,9 @@ var page = (function () {
   let audio = null;
 
   function startAudio() {
+    // The voice is the program's, there once its game runs; a touch while a served file is still
+    // coming (the line and its buttons already shown) waits for the next.
+    if (!state.running) return;
     if (audio === null) {
       const Context = window.AudioContext || window.webkitAudioContext;
       if (!Context) return;
