@@ -230,6 +230,9 @@ var page = (function () {
   function setNotice(name, notice) {
     if (notice === null) delete line.notices[name];
     else line.notices[name] = notice;
+    // A notice is for the pupil to see, the game's first pause or not ("loading" comes while the
+    // game waits for its file): the line, hidden until then, is set up for it.
+    if (notice !== null) setUpPage();
     showLine();
   }
 
@@ -267,10 +270,7 @@ var page = (function () {
       slow = true;
       abort.abort();
     }, kFetchPatienceMs);
-    const loading = setTimeout(() => {
-      setUpPage();  // the game waits for the file: the line, hidden until then, says so
-      setNotice(name, { word: 'loading' });
-    }, kLoadingNoticeMs);
+    const loading = setTimeout(() => setNotice(name, { word: 'loading' }), kLoadingNoticeMs);
     let notice = null;
     try {
       const { response, bytes } = await answer;
@@ -881,7 +881,7 @@ var page = (function () {
     // A part of the workshop as the page holds it, gzipped and in base64 (less of the page for
     // the browser to read before the game starts), as a response to read it from.
     function unpacked(id) {
-      const packed = bytesOfBase64($(id).textContent.trim());  // start.js
+      const packed = bytesOfBase64($(id).textContent);  // start.js
       return new Response(new Blob([packed]).stream().pipeThrough(new DecompressionStream('gzip')));
     }
 
