@@ -107,6 +107,25 @@ describe('the picture\'s size and sharpness', () => {
     }
   });
 
+  test('the line\'s words come once the settings screen waits for keys, in the room kept for them: ' +
+       'the picture is sized once', async () => {
+    // Every size the canvas is given, and whether the line showed its words by the first picture.
+    const init = () => {
+      window.canvasSizes = [];
+      new MutationObserver(() => {
+        const canvas = document.getElementById('canvas');
+        const buttons = document.getElementById('controls');
+        window.canvasSizes.push([canvas.width, canvas.height, buttons.offsetParent !== null]);
+      }).observe(document, { subtree: true, attributes: true, attributeFilter: ['width'] });
+    };
+    const page = await open('', { init });
+    assert.equal(await page.isVisible('#help-button'), true);
+    const view = await page.evaluate(() => window.zimrona.view);
+    assert.deepEqual(await page.evaluate(() => window.canvasSizes),
+                     [[view.width, view.height, false]]);
+    await page.context().close();
+  });
+
   test('full screen: the picture fills the screen\'s height, the line gone, keys the game\'s',
        async () => {
     const page = await open('');

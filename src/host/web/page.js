@@ -232,7 +232,7 @@ var page = (function () {
     else line.notices[name] = notice;
     // A notice is for the pupil to see, the game's first pause or not ("loading" comes while the
     // game waits for its file): the line, hidden until then, is set up for it.
-    if (notice !== null) setUpPage();
+    if (notice !== null) showBar();
     showLine();
   }
 
@@ -479,14 +479,15 @@ var page = (function () {
 
   // The scaler made ready for the canvas's size while the program waits, so that its first
   // drawing does not come in the first screen's time (the settings screen's is the first, after
-  // its pauses); and its first cell drawn again as the picture has it, which changes nothing seen
-  // but runs every step of a drawing once (the scaler's code compiled, the page's own made fast,
-  // the canvas's put), which had made the first change on a slow machine's screen 16 ms slower.
+  // its pauses); and the whole picture drawn again as it is, which changes nothing seen but runs
+  // every step of a drawing once over the whole canvas (the scaler's code compiled and made fast,
+  // the canvas's first put of its whole size), which had made the settings screen on a slow
+  // machine 16 ms slower for its first cell, and 6 ms more for the canvas's first whole put.
   function prepareScaler() {
     if (!view.smooth || view.drawing !== 0 || view.width === 0) return;
     view.drawing = Module._zimrona_scale_resize(view.width, view.height);
     if (state.pixels === 0) state.pixels = Module._zimrona_picture();
-    drawRegion(0, 8, 0, 16);  // the top left cell of an 80-column screen
+    drawRegion(0, kWidth, 0, kHeight);
   }
 
   // Draws the picture's pixels left to right, rows first to end, onto the canvas.
@@ -573,7 +574,10 @@ var page = (function () {
     state.wakeOnKey = wakeOnKey;
     state.waitTimer = setTimeout(() => wake(true), ms);
     setUpPage();  // the first time, within the wait's time
-    if (wakeOnKey) offerOfflineSoon();
+    if (wakeOnKey) {
+      showBar();
+      offerOfflineSoon();
+    }
     if (view.smooth && view.drawing === 0) setTimeout(prepareScaler, 0);
   }
 
@@ -764,7 +768,7 @@ var page = (function () {
 
   // Called by the program when a game has ended, with its closing messages.
   function gameEnded(message) {
-    setUpPage();
+    showBar();
     offerOfflineSoon();
     state.ended = true;
     line.ended = message;
@@ -819,6 +823,12 @@ var page = (function () {
     teacherHooks.setUp();
   }
 
+  // The line's words shown: once the game waits for keys, has ended, or has news for the pupil.
+  function showBar() {
+    setUpPage();
+    $('bar').classList.remove('held');
+  }
+
   // The page's words and controls, set up as the game first waits (its first screen's pause), or
   // ends before it ever does: until then the page's thread is the game's alone, which a slow
   // machine's start needs. No key can reach the page before.
@@ -827,6 +837,7 @@ var page = (function () {
     if (pageSetUp) return;
     pageSetUp = true;
     setLanguage(storedLanguage() === 'en' ? 'en' : 'he');
+    $('bar').classList.add('held');
     $('bar').hidden = false;
     $('files').hidden = !fromFile;
     $('pick').addEventListener('change', (event) => {
