@@ -241,11 +241,24 @@ var page = (function () {
   // Drive W: is the page's folder too, so network mode finds qelt/heb/teacher.def beside the page.
   const kGameFolder = '/game';
 
-  function setEnvironment() {
+  // Called by the program at its first look at its environment (web_files.cpp): the address's
+  // query (?LIMKOS=... for network mode; of a name given twice, the last value) and drive W:, as
+  // "NAME=value" strings each ended by a 0, then an empty one, in the program's memory, which keeps
+  // them.
+  function environment() {
+    const named = new Map();
     query.forEach((value, name) => {
-      if (name !== '') ENV[name] = value;
+      if (name !== '') named.set(name, value);
     });
-    ENV.ZIMRONA_DRIVE_W = kGameFolder;
+    named.set('ZIMRONA_DRIVE_W', kGameFolder);
+    let text = '';
+    named.forEach((value, name) => {
+      text += `${name}=${value}\0`;
+    });
+    const bytes = encoder.encode(text + '\0');
+    const at = Module._malloc(bytes.length);
+    HEAPU8.set(bytes, at);
+    return at;
   }
 
   // A server that never answers must not keep the game from starting: after this long the file
@@ -818,7 +831,6 @@ var page = (function () {
 
   // Called before the program starts: what the game needs before its first screen.
   function setUp() {
-    setEnvironment();
     fetchGameFiles();
     teacherHooks.setUp();
   }
@@ -1070,7 +1082,7 @@ var page = (function () {
   };
 
   return { setUp, prepareFiles, present, showCells, sleep, wake, gameStarted, gameEnded,
-           soundWanted, setNamedKeys };
+           soundWanted, setNamedKeys, environment };
 })();
 
 Module.page = page;

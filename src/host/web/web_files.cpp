@@ -2,13 +2,14 @@
 // memory, and the page puts the game's files into it before each game (page.js, prepareFiles).
 // No file system of the browser's runtime is started for the game: its script and its start were
 // a good part of the page's time to its first screen on a slow machine. Chosen by the build for the
-// platform's library (ZIMRONA_OS_FILES), in standard C++ and the C library's environment.
+// platform's library (ZIMRONA_OS_FILES), in standard C++; the environment is the page's.
 #include "host/web/private/web_files.h"
 
-#include <unistd.h>
+#include <emscripten.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <map>
 #include <set>
 #include <string>
@@ -128,8 +129,21 @@ int OsClose(int handle) {
   return 0;
 }
 
+// The page's environment, asked for at the game's first look (page.js, environment) and kept: not
+// the C library's, whose start at the program's start cost a slow machine's page 4 ms before the
+// first screen, for variables the page does not have.
+EM_JS(const char*, page_environment, (), { return Module.page.environment(); });
+
 const char* const* OsEnvironmentBlock() {
-  return environ;
+  static const std::vector<const char*> block = [] {
+    std::vector<const char*> strings;
+    for (const char* at = page_environment(); *at != '\0'; at += std::strlen(at) + 1) {
+      strings.push_back(at);
+    }
+    strings.push_back(nullptr);
+    return strings;
+  }();
+  return block.data();
 }
 
 void WebPutFile(const std::string& path, std::string bytes) {
