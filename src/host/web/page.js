@@ -14,8 +14,16 @@ var page = (function () {
   const $ = (id) => document.getElementById(id);
   const canvas = $('canvas');
   // Desynchronized: a changed cell goes to the screen without a frame of the whole page, which
-  // costs the blinking cursor a third of the CPU.
-  const context = canvas.getContext('2d', { alpha: false, desynchronized: true });
+  // costs the blinking cursor a third of the CPU. Made at the first drawing, in the settings
+  // screen's pauses (until then the canvas shows the page's black): made as this script starts, it
+  // cost a slow machine 5 to 10 ms before the first screen.
+  let context = null;
+  function canvasContext() {
+    if (context === null) {
+      context = canvas.getContext('2d', { alpha: false, desynchronized: true });
+    }
+    return context;
+  }
   const query = new URLSearchParams(location.search);
   const fromFile = location.protocol === 'file:';
   const networkMode = window.zimronaNetworkMode;  // served.js
@@ -422,11 +430,19 @@ var page = (function () {
 
   // --- The screen: the video card's picture at the largest size that fits, kept sharp. ---
 
-  // The picture as the video card made it, one canvas pixel a pixel.
-  const picture = document.createElement('canvas');
-  picture.width = kWidth;
-  picture.height = kHeight;
-  const pictureContext = picture.getContext('2d', { alpha: false });
+  // The picture as the video card made it, one canvas pixel a pixel, which the whole factors draw
+  // from; made when they first draw.
+  let picture = null;
+  let pictureContext = null;
+  function pictureCanvas() {
+    if (picture === null) {
+      picture = document.createElement('canvas');
+      picture.width = kWidth;
+      picture.height = kHeight;
+      pictureContext = picture.getContext('2d', { alpha: false });
+    }
+    return pictureContext;
+  }
   // The canvas's size in device pixels and how it is drawn: by a whole factor, or "sharp": the
   // picture enlarged by the next whole factor above the size shown (each pixel a square), then
   // smoothed down to the size, so a cell's edge blurs by one device pixel at most and no row or
@@ -490,14 +506,21 @@ var page = (function () {
     return images.drawing;
   }
 
-  // The scaler made ready for the canvas's size while the program waits, so that its first
-  // drawing does not come in the first screen's time (the settings screen's is the first, after
-  // its pauses); and the whole picture drawn again as it is, which changes nothing seen but runs
+  // The canvas's drawing made ready while the program waits, so that its first drawing does not
+  // come in the first screen's time (the settings screen's is the first, after its pauses): the
+  // canvases' contexts made, and where the picture is smoothed, the scaler sized for the canvas
+  // and the whole picture drawn again as it is, which changes nothing seen but runs
   // every step of a drawing once over the whole canvas (the scaler's code compiled and made fast,
   // the canvas's first put of its whole size), which had made the settings screen on a slow
   // machine 16 ms slower for its first cell, and 6 ms more for the canvas's first whole put.
-  function prepareScaler() {
-    if (!view.smooth || view.drawing !== 0 || view.width === 0) return;
+  function prepareDrawing() {
+    if (view.width === 0) return;
+    canvasContext();
+    if (!view.smooth) {
+      pictureCanvas();
+      return;
+    }
+    if (view.drawing !== 0) return;
     view.drawing = Module._zimrona_scale_resize(view.width, view.height);
     if (state.pixels === 0) state.pixels = Module._zimrona_picture();
     drawRegion(0, kWidth, 0, kHeight);
@@ -507,6 +530,8 @@ var page = (function () {
   function drawRegion(left, right, first, end) {
     if (!view.smooth) {
       const k = view.factor;
+      pictureCanvas();
+      const context = canvasContext();
       context.imageSmoothingEnabled = false;
       context.drawImage(picture, left, first, right - left, end - first, left * k, first * k,
                         (right - left) * k, (end - first) * k);
@@ -517,7 +542,7 @@ var page = (function () {
     const at = Module._zimrona_scale_draw(state.pixels, left, right, first, end) >> 2;
     const [x0, x1, y0, y1] = HEAP32.subarray(at, at + 4);
     if (x1 <= x0 || y1 <= y0) return;
-    context.putImageData(drawingImage(), 0, 0, x0, y0, x1 - x0, y1 - y0);
+    canvasContext().putImageData(drawingImage(), 0, 0, x0, y0, x1 - x0, y1 - y0);
   }
 
   // Called by the program: the pixels [left, right) of rows [top, bottom) of the picture changed.
@@ -533,7 +558,7 @@ var page = (function () {
   // The picture canvas, which the whole factors draw from, brought up to date.
   function keepPicture(left, right, top, bottom) {
     images.picture = imageOf(images.picture, state.pixels, kWidth, kHeight);
-    pictureContext.putImageData(images.picture, 0, 0, left, top, right - left, bottom - top);
+    pictureCanvas().putImageData(images.picture, 0, 0, left, top, right - left, bottom - top);
   }
 
   function showCells(cells, columns, cursorColumn, cursorRow, cursorVisible) {
@@ -591,7 +616,9 @@ var page = (function () {
       showBar();
       offerOfflineSoon();
     }
-    if (view.smooth && view.drawing === 0) setTimeout(prepareScaler, 0);
+    if (view.width !== 0 && (context === null || (view.smooth && view.drawing === 0))) {
+      setTimeout(prepareDrawing, 0);
+    }
   }
 
   function wake(always) {
