@@ -315,6 +315,16 @@ describe('sharing', () => {
     // the page's end.
     assert.deepEqual(fs.readFileSync(saved, 'utf8').match(/<link rel="expect"[^>]*>/g),
                      ['<link rel="expect" href="#zimrona-workshop-stories" blocking="render">']);
+    // The page as it came, nothing the page or the workshop added as they ran: each of its own
+    // parts once, in their order.
+    const made = fs.readFileSync(saved, 'utf8');
+    const ids = [...made.matchAll(/ id="([^"]+)"/g)].map((m) => m[1])
+        .filter((id) => id.startsWith('zimrona-') || ['teachers', 'workshop'].includes(id));
+    assert.deepEqual(ids, ['zimrona-class', 'zimrona-program', 'zimrona-machine-code',
+                           'zimrona-workshop-program',
+                           'zimrona-workshop-wasm', 'zimrona-workshop-script',
+                           'zimrona-workshop-style', 'zimrona-workshop-stories']);
+    assert.doesNotMatch(made, /<style>[^<]*#workshop/, 'no workshop style');
     const alone = fs.mkdtempSync(path.join(os.tmpdir(), 'zimrona-class-'));
     fs.copyFileSync(saved, path.join(alone, 'page.html'));
 
