@@ -239,7 +239,7 @@ var page = (function () {
     if (notice === null) delete line.notices[name];
     else line.notices[name] = notice;
     // A notice is for the pupil to see, the game's first pause or not ("loading" comes while the
-    // game waits for its file): the line, hidden until then, is set up for it.
+    // game waits for its file): the line, hidden or held until then, is shown for it.
     if (notice !== null) showBar();
     showLine();
   }
@@ -509,10 +509,10 @@ var page = (function () {
   // The canvas's drawing made ready while the program waits, so that its first drawing does not
   // come in the first screen's time (the settings screen's is the first, after its pauses): the
   // canvases' contexts made, and where the picture is smoothed, the scaler sized for the canvas
-  // and the whole picture drawn again as it is, which changes nothing seen but runs
-  // every step of a drawing once over the whole canvas (the scaler's code compiled and made fast,
-  // the canvas's first put of its whole size), which had made the settings screen on a slow
-  // machine 16 ms slower for its first cell, and 6 ms more for the canvas's first whole put.
+  // and the whole picture drawn again as it is, which changes nothing seen but runs every step of
+  // a drawing once over the whole canvas (the scaler's code compiled and made fast, the canvas's
+  // first put of its whole size), which had made the settings screen on a slow machine 16 ms
+  // slower for its first cell, and 6 ms more for the canvas's first whole put.
   function prepareDrawing() {
     if (view.width === 0) return;
     canvasContext();
@@ -870,7 +870,8 @@ var page = (function () {
 
   // The page's words and controls, set up as the game first waits (its first screen's pause), or
   // ends before it ever does: until then the page's thread is the game's alone, which a slow
-  // machine's start needs. No key can reach the page before.
+  // machine's start needs. No key can reach the page before. The line keeps its room but stays
+  // held, its words not shown, until showBar.
   let pageSetUp = false;
   function setUpPage() {
     if (pageSetUp) return;
