@@ -431,7 +431,8 @@ var page = (function () {
   // --- The screen: the video card's picture at the largest size that fits, kept sharp. ---
 
   // The picture as the video card made it, one canvas pixel a pixel, which the whole factors draw
-  // from; made when they first draw.
+  // from (keepPicture brings it up to date before each drawing); made in the settings screen's
+  // pauses, or at its first keeping.
   let picture = null;
   let pictureContext = null;
   function pictureCanvas() {
@@ -513,14 +514,15 @@ var page = (function () {
   // a drawing once over the whole canvas (the scaler's code compiled and made fast, the canvas's
   // first put of its whole size), which had made the settings screen on a slow machine 16 ms
   // slower for its first cell, and 6 ms more for the canvas's first whole put.
+  const drawingReady = () =>
+    context !== null && (view.smooth ? view.drawing !== 0 : pictureContext !== null);
   function prepareDrawing() {
-    if (view.width === 0) return;
+    if (view.width === 0 || drawingReady()) return;
     canvasContext();
     if (!view.smooth) {
       pictureCanvas();
       return;
     }
-    if (view.drawing !== 0) return;
     view.drawing = Module._zimrona_scale_resize(view.width, view.height);
     if (state.pixels === 0) state.pixels = Module._zimrona_picture();
     drawRegion(0, kWidth, 0, kHeight);
@@ -530,7 +532,6 @@ var page = (function () {
   function drawRegion(left, right, first, end) {
     if (!view.smooth) {
       const k = view.factor;
-      pictureCanvas();
       const context = canvasContext();
       context.imageSmoothingEnabled = false;
       context.drawImage(picture, left, first, right - left, end - first, left * k, first * k,
@@ -616,9 +617,7 @@ var page = (function () {
       showBar();
       offerOfflineSoon();
     }
-    if (view.width !== 0 && (context === null || (view.smooth && view.drawing === 0))) {
-      setTimeout(prepareDrawing, 0);
-    }
+    if (view.width !== 0 && !drawingReady()) setTimeout(prepareDrawing, 0);
   }
 
   function wake(always) {
@@ -877,7 +876,6 @@ var page = (function () {
     if (pageSetUp) return;
     pageSetUp = true;
     setLanguage(storedLanguage() === 'en' ? 'en' : 'he');
-    $('bar').classList.add('held');
     $('bar').hidden = false;
     $('files').hidden = !fromFile;
     $('pick').addEventListener('change', (event) => {
