@@ -518,6 +518,7 @@ var page = (function () {
     context !== null && (view.smooth ? view.drawing !== 0 : pictureContext !== null);
   function prepareDrawing() {
     if (view.width === 0 || drawingReady()) return;
+    Module._zimrona_prepare_shown();
     canvasContext();
     if (!view.smooth) {
       pictureCanvas();

@@ -10,8 +10,8 @@ zimrona_room(zimrona_host_web host/web EXCLUDE "web_files\\.cpp$" DEPS zimrona_h
 set(web_folder ${PROJECT_SOURCE_DIR}/src/host/web)
 set(web_exports _main _zimrona_key _zimrona_key_text _zimrona_restart _zimrona_timer
   _zimrona_fill_audio _zimrona_audio_quiet _zimrona_first_choice _zimrona_scale_resize
-  _zimrona_scale_draw _zimrona_picture _zimrona_put_file _zimrona_remove_file _zimrona_change_folder
-  _zimrona_bundled_stories _zimrona_bundled_stories_size _malloc _free)
+  _zimrona_scale_draw _zimrona_picture _zimrona_prepare_shown _zimrona_put_file _zimrona_remove_file
+  _zimrona_change_folder _zimrona_bundled_stories _zimrona_bundled_stories_size _malloc _free)
 list(JOIN web_exports "," web_exports_list)
 set(web_never_wait 'std::*' "'void std::*'" "'operator new*'" '*printf*' printf_core out pop_arg pad
   fmt_fp __dynamic_cast '__cxa_*' '__cxxabiv1::*' 'SetSpeakerGate*' 'ProgramSpeakerChannel*'

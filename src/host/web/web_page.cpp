@@ -75,13 +75,25 @@ void PageWait(int ms, bool wake_on_key) {
   page_wait(ms < 0 ? 0 : ms, wake_on_key ? 1 : 0, tick_ms);
 }
 
+namespace {
+
+// The picture as the page last showed it. The canvas starts black, as the video card's blank
+// picture, which is never drawn. Made at the page's first pause with a size
+// (zimrona_prepare_shown), so that a megabyte of fresh memory is not filled as the first screen is
+// drawn.
+std::vector<std::uint32_t>& ShownPicture() {
+  static std::vector<std::uint32_t> shown(static_cast<std::size_t>(kVideoWidth) * kVideoHeight,
+                                          RgbaPixel(kTextPalette[kBlack]));
+  return shown;
+}
+
+}  // namespace
+
 void PageShowPicture(const std::uint32_t* pixels, int first, int end) {
   // The page draws only the pixels that differ from the picture it last showed (the cursor's
   // blinking changes a cell in a band of sixteen pixel lines). Found here, in the program's own
-  // code, rather than by the page's script, which runs slowly the first times. The canvas starts
-  // black, as the video card's blank picture, which is never drawn.
-  static std::vector<std::uint32_t> shown(static_cast<std::size_t>(kVideoWidth) * kVideoHeight,
-                                          RgbaPixel(kTextPalette[kBlack]));
+  // code, rather than by the page's script, which runs slowly the first times.
+  std::vector<std::uint32_t>& shown = ShownPicture();
   first = std::max(first, 0);
   end = std::min(end, kVideoHeight);
   int left = kVideoWidth, right = 0, top = end, bottom = first;
@@ -146,6 +158,10 @@ EMSCRIPTEN_KEEPALIVE void zimrona_remove_file(const char* path) {
 EMSCRIPTEN_KEEPALIVE void zimrona_change_folder(const char* path) {
   const PageCall call;
   WebChangeFolder(path);
+}
+
+EMSCRIPTEN_KEEPALIVE void zimrona_prepare_shown() {
+  ShownPicture();
 }
 
 // The bundled stories (bundled_stories.cpp, made by the build).
