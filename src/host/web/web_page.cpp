@@ -78,9 +78,9 @@ void PageWait(int ms, bool wake_on_key) {
 namespace {
 
 // The picture as the page last showed it. The canvas starts black, as the video card's blank
-// picture, which is never drawn. Made at the page's first pause with a size
-// (zimrona_prepare_shown), so that a megabyte of fresh memory is not filled as the first screen is
-// drawn.
+// picture, which is never drawn. Made as the page prepares its drawing, in a pause before the first
+// screen (zimrona_prepare_shown), so that a megabyte of fresh memory is not filled as that screen
+// is drawn.
 std::vector<std::uint32_t>& ShownPicture() {
   static std::vector<std::uint32_t> shown(static_cast<std::size_t>(kVideoWidth) * kVideoHeight,
                                           RgbaPixel(kTextPalette[kBlack]));
