@@ -129,6 +129,10 @@ target_link_options(zimrona_page PRIVATE
   # the page's size, and less to compile and run before the first screen.
   "-sASYNCIFY_REMOVE=${web_never_wait_list}"
   -sSINGLE_FILE=1 -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1
+  # The game allocates little and seldom: emscripten's small allocator, 6 KB less machine code
+  # to read and compile before the first screen (the workshop, whose spelling allocates much, keeps
+  # the default one).
+  -sMALLOC=emmalloc
   # Debian's emscripten cannot minify the HTML.
   -sMINIFY_HTML=0
   -sEXPORTED_FUNCTIONS=${web_exports_list}
