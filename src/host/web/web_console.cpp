@@ -72,12 +72,17 @@ void WebConsole::WaitForKeys(std::deque<PcKey>& keys, int timeout_ms) {
     PageWait(std::min(timeout_ms, MsUntilRedraw(NowMs())), true);
   }
   HaltOnRestart();
-  keys.insert(keys.end(), queued_.begin(), queued_.end());
-  queued_.clear();
+  HandOverKeys(keys);
 }
 
 void WebConsole::CollectKeys(std::deque<PcKey>& keys) {
-  keys.insert(keys.end(), queued_.begin(), queued_.end());
+  HandOverKeys(keys);
+}
+
+void WebConsole::HandOverKeys(std::deque<PcKey>& keys) {
+  // One by one: the deque's insert of a range is 5 KB of machine code, which a slow machine's page
+  // reads and compiles before its first screen.
+  for (const PcKey& key : queued_) keys.push_back(key);
   queued_.clear();
 }
 

@@ -43,6 +43,8 @@ class WebConsole : public ConsoleBackend {
   int MsUntilRedraw(long long now) const;
   // A new start ends the game from its wait.
   void HaltOnRestart() const;
+  // The keys typed since the last look go to keys, in order.
+  void HandOverKeys(std::deque<PcKey>& keys);
 
   static constexpr int kNoBlinkMs = 60000;
   std::deque<PcKey> queued_;
