@@ -263,10 +263,7 @@ var page = (function () {
     named.forEach((value, name) => {
       text += `${name}=${value}\0`;
     });
-    const bytes = encoder.encode(text + '\0');
-    const at = Module._malloc(bytes.length);
-    HEAPU8.set(bytes, at);
-    return at;
+    return copiedBytes(encoder.encode(text));  // its 0 is the empty string that ends them
   }
 
   // A server that never answers must not keep the game from starting: after this long the file
@@ -330,10 +327,17 @@ var page = (function () {
   // The game's folder lies in the program's memory (web_files.cpp); bytes and names go in for
   // one call.
   const encoder = new TextEncoder();
-  function withBytes(bytes, call) {
+  // The bytes copied into the program's memory, a 0 after them; the program frees them or keeps
+  // them.
+  function copiedBytes(bytes) {
     const at = Module._malloc(bytes.length + 1);
     HEAPU8.set(bytes, at);
     HEAPU8[at + bytes.length] = 0;
+    return at;
+  }
+
+  function withBytes(bytes, call) {
+    const at = copiedBytes(bytes);
     try {
       return call(at);
     } finally {

@@ -60,6 +60,16 @@ namespace {
 int (*timer_period_ms)() = nullptr;
 constexpr int kNoClockPeriodMs = 1000;
 
+// The picture as the page last showed it. The canvas starts black, as the video card's blank
+// picture, which is never drawn. Made as the page prepares its drawing, in a pause before the first
+// screen (zimrona_prepare_shown), so that a megabyte of fresh memory is not filled as that screen
+// is drawn.
+std::vector<std::uint32_t>& ShownPicture() {
+  static std::vector<std::uint32_t> shown(static_cast<std::size_t>(kVideoWidth) * kVideoHeight,
+                                          RgbaPixel(kTextPalette[kBlack]));
+  return shown;
+}
+
 }  // namespace
 
 void PageSetTimerPeriod(int (*period_ms)()) {
@@ -74,20 +84,6 @@ void PageWait(int ms, bool wake_on_key) {
   const int tick_ms = timer_period_ms != nullptr ? timer_period_ms() : kNoClockPeriodMs;
   page_wait(ms < 0 ? 0 : ms, wake_on_key ? 1 : 0, tick_ms);
 }
-
-namespace {
-
-// The picture as the page last showed it. The canvas starts black, as the video card's blank
-// picture, which is never drawn. Made as the page prepares its drawing, in a pause before the first
-// screen (zimrona_prepare_shown), so that a megabyte of fresh memory is not filled as that screen
-// is drawn.
-std::vector<std::uint32_t>& ShownPicture() {
-  static std::vector<std::uint32_t> shown(static_cast<std::size_t>(kVideoWidth) * kVideoHeight,
-                                          RgbaPixel(kTextPalette[kBlack]));
-  return shown;
-}
-
-}  // namespace
 
 void PageShowPicture(const std::uint32_t* pixels, int first, int end) {
   // The page draws only the pixels that differ from the picture it last showed (the cursor's
