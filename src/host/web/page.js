@@ -537,10 +537,10 @@ var page = (function () {
   function drawRegion(left, right, first, end) {
     if (!view.smooth) {
       const k = view.factor;
-      const context = canvasContext();
-      context.imageSmoothingEnabled = false;
-      context.drawImage(picture, left, first, right - left, end - first, left * k, first * k,
-                        (right - left) * k, (end - first) * k);
+      const target = canvasContext();
+      target.imageSmoothingEnabled = false;
+      target.drawImage(picture, left, first, right - left, end - first, left * k, first * k,
+                       (right - left) * k, (end - first) * k);
       return;
     }
     // The program's scaler, the window's own, draws into its memory what these pixels reach.
